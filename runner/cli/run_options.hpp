@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runner/engine/time_limits.hpp"
+
+namespace runner::cli {
+
+enum class IgnoredMode { Normal, Include, Only };
+enum class ColorMode { Auto, Always, Never };
+enum class ReportFormat { Pretty, Terse, Json, Junit };
+
+// The parsed command line; read-only once parsing is done.
+struct RunOptions {
+    bool list = false;
+    std::vector<std::string> filters;
+    bool exact = false;
+    std::vector<std::string> skip;
+    IgnoredMode ignored_mode = IgnoredMode::Normal;
+    bool exclude_should_panic = false;
+    bool run_tests = true;
+    bool run_benchmarks = false;
+    bool force_run_in_process = false;
+    bool fail_fast = false;
+    std::optional<std::string> log_file;
+    bool no_capture = false;
+    ColorMode color = ColorMode::Auto;
+    ReportFormat format = ReportFormat::Pretty;
+    bool show_output = false;
+    std::optional<std::uint64_t> test_threads;
+    bool shuffle = false;
+    std::optional<std::uint64_t> shuffle_seed;
+    std::optional<engine::TimingOptions> timing;
+};
+
+}  // namespace runner::cli

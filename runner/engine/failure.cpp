@@ -1,0 +1,23 @@
+#include "runner/engine/failure.hpp"
+
+#include "runner/engine/failure_text.hpp"
+
+namespace runner::engine {
+
+void raise_failure(std::string message, std::source_location where) {
+    write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
+    throw CaseFailure{std::move(message), where};
+}
+
+std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
+                                     const std::string& right) {
+    std::string text = "assertion `left == right` failed";
+    if (message) {
+        text += ": ";
+        text += *message;
+    }
+    text += "\n  left: " + left + "\n right: " + right;
+    return text;
+}
+
+}  // namespace runner::engine

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace runner::engine {
+
+// Writes the text of a raised failure: a line feed, the line naming the
+// thread, its kernel id and `location` ("file:line:col"), the message, and on
+// the process's first failure a note about TEST_BACKTRACE (or a backtrace when
+// that variable asks for one). Goes to the calling thread's capture buffer
+// when it has one, else to standard error.
+void write_failure_text(std::string_view message, std::string_view location);
+
+// "file:line:col".
+std::string location_text(std::string_view file, unsigned long long line, unsigned long long column);
+
+}  // namespace runner::engine

@@ -1,0 +1,19 @@
+#include <cstdlib>
+#include <string>
+
+#include "runner/engine/utf8.hpp"
+#include "runner/platform/environment.hpp"
+
+namespace runner::platform {
+
+std::optional<std::string> env_text(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    std::string text(value);
+    if (!engine::is_valid_utf8(text)) return std::nullopt;
+    return text;
+}
+
+bool env_is_set(std::string_view name) { return std::getenv(std::string(name).c_str()) != nullptr; }
+
+}  // namespace runner::platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "runner/engine/result.hpp"
+#include "runner/platform/io_error.hpp"
+
+namespace runner::platform {
+
+// A started thread; join() waits for it. A handle that is destroyed without
+// join() detaches the thread (the run driver abandons cases that way).
+class ThreadHandle {
+public:
+    ThreadHandle();
+    ThreadHandle(ThreadHandle&&) noexcept;
+    ThreadHandle& operator=(ThreadHandle&&) noexcept;
+    ~ThreadHandle();
+
+    // Waits for the thread; true when its function ended by an escaping exception.
+    bool join();
+    bool joinable() const;
+
+    struct State;
+
+private:
+    explicit ThreadHandle(std::shared_ptr<State> state);
+    std::shared_ptr<State> state_;
+    friend Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size,
+                                                      std::function<void()> body);
+};
+
+// Starts `body` on a new thread with the given name and stack size. The name
+// is also kept in full for current_thread_name(); the OS may keep less of it.
+Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size, std::function<void()> body);
+
+// The current thread's name: "main" for the process's first thread, the name
+// given to start_thread, else "<unnamed>".
+std::string current_thread_name();
+// Names the current thread (used for threads not started by start_thread).
+void set_current_thread_name(std::string name);
+
+// The operating system's identifier of the current thread.
+std::uint64_t current_thread_id();
+
+// The number of logical processors; 1 when the system reports none.
+std::size_t logical_processor_count();
+
+}  // namespace runner::platform

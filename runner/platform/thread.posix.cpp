@@ -1,0 +1,110 @@
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <utility>
+
+#include "runner/platform/thread.hpp"
+
+namespace runner::platform {
+
+struct ThreadHandle::State {
+    pthread_t thread{};
+    std::string name;
+    std::function<void()> body;
+    bool ended_by_exception = false;
+    bool joined = false;
+};
+
+namespace {
+
+// The full name; pthread names are cut to 15 bytes on Linux.
+thread_local std::string this_thread_name;
+thread_local bool this_thread_named = false;
+// The process's first thread is whichever thread initialises this.
+const pthread_t first_thread = pthread_self();
+
+void* thread_main(void* raw) {
+    // The starter's reference keeps State alive; this one is released at the end.
+    auto* state_ref = static_cast<std::shared_ptr<ThreadHandle::State>*>(raw);
+    std::shared_ptr<ThreadHandle::State> state = std::move(*state_ref);
+    delete state_ref;
+    set_current_thread_name(state->name);
+    try {
+        state->body();
+    } catch (...) {
+        state->ended_by_exception = true;
+    }
+    state->body = nullptr;
+    return nullptr;
+}
+
+}  // namespace
+
+ThreadHandle::ThreadHandle() = default;
+ThreadHandle::ThreadHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+ThreadHandle::ThreadHandle(ThreadHandle&&) noexcept = default;
+ThreadHandle& ThreadHandle::operator=(ThreadHandle&& other) noexcept {
+    if (this != &other) {
+        if (joinable()) pthread_detach(state_->thread);
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+ThreadHandle::~ThreadHandle() {
+    if (joinable()) pthread_detach(state_->thread);
+}
+
+bool ThreadHandle::joinable() const { return state_ && !state_->joined; }
+
+bool ThreadHandle::join() {
+    if (!joinable()) return false;
+    pthread_join(state_->thread, nullptr);
+    state_->joined = true;
+    return state_->ended_by_exception;
+}
+
+Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
+    auto state = std::make_shared<ThreadHandle::State>();
+    state->name = std::move(name);
+    state->body = std::move(body);
+
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    const auto minimum_stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    if (stack_size < minimum_stack) stack_size = minimum_stack;
+    int error = pthread_attr_setstacksize(&attributes, stack_size);
+    if (error == 0) {
+        auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
+        error = pthread_create(&state->thread, &attributes, thread_main, state_ref);
+        if (error != 0) delete state_ref;
+    }
+    pthread_attr_destroy(&attributes);
+    if (error != 0) return Err{IoError::from_os(error)};
+    return ThreadHandle(std::move(state));
+}
+
+std::string current_thread_name() {
+    if (this_thread_named) return this_thread_name;
+    if (pthread_equal(pthread_self(), first_thread)) return "main";
+    return "<unnamed>";
+}
+
+void set_current_thread_name(std::string name) {
+    // The kernel keeps at most 15 bytes plus the terminator.
+    std::string os_name = name.substr(0, 15);
+    pthread_setname_np(pthread_self(), os_name.c_str());
+    this_thread_name = std::move(name);
+    this_thread_named = true;
+}
+
+std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }
+
+std::size_t logical_processor_count() {
+    long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return count > 0 ? static_cast<std::size_t>(count) : 1;
+}
+
+}  // namespace runner::platform
