@@ -1,0 +1,55 @@
+#include "runner/engine/time_display.hpp"
+
+#include <charconv>
+#include <cstdio>
+
+namespace runner::engine {
+
+double seconds_of(Duration duration) {
+    auto whole = duration.count() / 1'000'000'000;
+    auto nanos = duration.count() % 1'000'000'000;
+    return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
+}
+
+namespace {
+
+std::string fixed(double value, int decimals) {
+    char text[64];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    if (error != std::errc()) return "?";
+    return std::string(text, end) + "s";
+}
+
+}  // namespace
+
+std::string case_time_text(Duration duration) { return fixed(seconds_of(duration), 3); }
+
+std::string run_time_text(Duration duration) { return fixed(seconds_of(duration), 2); }
+
+std::string shortest_decimal(double value) {
+    // Fixed format without a precision is the shortest text that round-trips.
+    char text[400];
+    auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc()) return "0";
+    return std::string(text, end);
+}
+
+TimeLimits limits_for(const TimingOptions& timing, CaseKind kind) {
+    switch (kind) {
+        case CaseKind::Unit: return timing.unit;
+        case CaseKind::Integration: return timing.integration;
+        case CaseKind::Documentation: return timing.doctest;
+        case CaseKind::Unknown: break;
+    }
+    return TimeLimits{std::chrono::seconds(60), std::chrono::seconds(120)};
+}
+
+bool is_warn_time(const TimingOptions& timing, CaseKind kind, Duration time) {
+    return time >= limits_for(timing, kind).warn;
+}
+
+bool is_critical_time(const TimingOptions& timing, CaseKind kind, Duration time) {
+    return time >= limits_for(timing, kind).critical;
+}
+
+}  // namespace runner::engine
