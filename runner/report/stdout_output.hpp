@@ -1,0 +1,15 @@
+#pragma once
+
+#include "runner/report/report_output.hpp"
+
+namespace runner::report {
+
+// Standard output as a plain stream. Every write goes straight to the file
+// descriptor, so nothing waits in a buffer and a failed write is seen at once.
+class StdoutOutput final : public ReportOutput {
+public:
+    IoStatus write(std::string_view bytes) override;
+    IoStatus flush() override;
+};
+
+}  // namespace runner::report
