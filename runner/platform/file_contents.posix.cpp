@@ -1,0 +1,67 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+
+#include "runner/platform/file_contents.hpp"
+
+namespace runner::platform {
+namespace {
+
+// Closes the descriptor when the operation ends, however it ends.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now, so that an error of the final close is reported for a write.
+    IoStatus close() {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return Err{IoError::last_os_error()};
+        return {};
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+Result<engine::Bytes, IoError> read_file(const std::filesystem::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return Err{IoError::last_os_error()};
+    engine::Bytes bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0) return bytes;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return Err{IoError::last_os_error()};
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+}
+
+IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) return Err{IoError::last_os_error()};
+    while (!bytes.empty()) {
+        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return Err{IoError::last_os_error()};
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return file.close();
+}
+
+}  // namespace runner::platform

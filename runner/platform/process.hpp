@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "runner/engine/debug_form.hpp"
+#include "runner/engine/result.hpp"
+#include "runner/platform/io_error.hpp"
+
+namespace runner::platform {
+
+// What to start: a program, its arguments and the variables added to the
+// starting process's own environment.
+struct Command {
+    // A path, or a bare name that is searched on the search path like a shell does.
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    // Applied in order on top of the parent's environment: a later entry
+    // replaces an earlier one, or an inherited variable, of the same name.
+    std::vector<std::pair<std::string, std::string>> environment;
+
+    Command& arg(std::string argument) {
+        arguments.push_back(std::move(argument));
+        return *this;
+    }
+    Command& env(std::string name, std::string value) {
+        environment.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+};
+
+// How a child process ended: with an exit code, or killed by a signal.
+struct ExitStatus {
+    std::optional<int> code;    // set when the process exited by itself
+    std::optional<int> signal;  // set when a signal ended it
+};
+
+// The child's standard output and standard error, as the parent reads them.
+enum class OutputStream { Stdout, Stderr };
+
+// A started child process whose standard input, output and error are pipes
+// to this process. Standard input, output and error of a Child may be used
+// from different threads at the same time; each one from one thread only.
+// Destroying a Child that was not waited for kills it and reaps it, so that a
+// child never outlives its owner unnoticed.
+class Child {
+public:
+    // Starts `command` in this process's working directory. The child starts
+    // with every signal at its default disposition and none blocked, whatever
+    // this process ignores or blocks (the runner ignores SIGPIPE), and it
+    // inherits no descriptor besides its three pipes.
+    static Result<Child, IoError> spawn(const Command& command);
+
+    Child(Child&&) noexcept;
+    Child& operator=(Child&&) noexcept;
+    ~Child();
+
+    // Closes this end of the child's standard input: the child reads end of input.
+    void close_stdin();
+
+    // Reads `stream` until end of input. Bytes read before an error are dropped.
+    Result<engine::Bytes, IoError> read_to_end(OutputStream stream);
+
+    // Waits, without a time limit, for the child to end.
+    Result<ExitStatus, IoError> wait();
+
+    struct State;
+
+private:
+    explicit Child(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+}  // namespace runner::platform

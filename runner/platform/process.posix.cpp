@@ -1,0 +1,216 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "runner/platform/process.hpp"
+
+extern char** environ;
+
+namespace runner::platform {
+
+struct Child::State {
+    pid_t pid = -1;
+    bool reaped = false;
+    int stdin_fd = -1;
+    int stdout_fd = -1;
+    int stderr_fd = -1;
+};
+
+namespace {
+
+void close_fd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Both ends of a pipe, closed on destruction unless released.
+struct Pipe {
+    int read_end = -1;
+    int write_end = -1;
+    ~Pipe() {
+        close_fd(read_end);
+        close_fd(write_end);
+    }
+};
+
+// A pipe end must not be one of the child's standard descriptors (possible
+// when this process runs with one of them closed): dup2 of a descriptor onto
+// itself would keep its close-on-exec flag and lose it in the child.
+int move_above_standard(int fd) {
+    if (fd > STDERR_FILENO) return fd;
+    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return moved;
+}
+
+// Close-on-exec pipes: a child started by another thread at the same moment
+// must not inherit them, or our reads would never see end of input.
+Result<void, IoError> open_pipe(Pipe& pipe) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return Err{IoError::last_os_error()};
+    pipe.read_end = move_above_standard(fds[0]);
+    pipe.write_end = move_above_standard(fds[1]);
+    if (pipe.read_end < 0 || pipe.write_end < 0) return Err{IoError::last_os_error()};
+    return {};
+}
+
+std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+// The parent's environment with the command's additions applied.
+std::vector<std::string> child_environment(const Command& command) {
+    std::vector<std::string> entries;
+    auto is_overridden = [&](std::string_view name) {
+        for (const auto& [added, value] : command.environment)
+            if (added == name) return true;
+        return false;
+    };
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (!is_overridden(variable_name(*entry))) entries.emplace_back(*entry);
+    for (std::size_t i = 0; i < command.environment.size(); ++i) {
+        const auto& [name, value] = command.environment[i];
+        bool replaced_later = false;
+        for (std::size_t j = i + 1; j < command.environment.size(); ++j)
+            if (command.environment[j].first == name) replaced_later = true;
+        if (!replaced_later) entries.push_back(name + "=" + value);
+    }
+    return entries;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    pointers.reserve(texts.size() + 1);
+    for (auto& text : texts) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+class SpawnSetup {
+public:
+    SpawnSetup() {
+        ::posix_spawn_file_actions_init(&actions_);
+        ::posix_spawnattr_init(&attributes_);
+    }
+    ~SpawnSetup() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSetup(const SpawnSetup&) = delete;
+    SpawnSetup& operator=(const SpawnSetup&) = delete;
+
+    // Returns an errno value, 0 on success.
+    int prepare(const Pipe& input, const Pipe& output, const Pipe& error) {
+        if (int e = ::posix_spawn_file_actions_adddup2(&actions_, input.read_end, STDIN_FILENO)) return e;
+        if (int e = ::posix_spawn_file_actions_adddup2(&actions_, output.write_end, STDOUT_FILENO)) return e;
+        if (int e = ::posix_spawn_file_actions_adddup2(&actions_, error.write_end, STDERR_FILENO)) return e;
+        // Descriptors that someone opened without close-on-exec stay with us too.
+        if (int e = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1)) return e;
+
+        // Ignored dispositions and the signal mask survive exec; the tool must
+        // start as it would from a shell.
+        sigset_t all;
+        sigset_t none;
+        ::sigfillset(&all);
+        ::sigemptyset(&none);
+        if (int e = ::posix_spawnattr_setsigdefault(&attributes_, &all)) return e;
+        if (int e = ::posix_spawnattr_setsigmask(&attributes_, &none)) return e;
+        return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    }
+
+    const posix_spawn_file_actions_t* actions() const { return &actions_; }
+    const posix_spawnattr_t* attributes() const { return &attributes_; }
+
+private:
+    posix_spawn_file_actions_t actions_;
+    posix_spawnattr_t attributes_;
+};
+
+}  // namespace
+
+Result<Child, IoError> Child::spawn(const Command& command) {
+    Pipe input;
+    Pipe output;
+    Pipe error;
+    for (Pipe* pipe : {&input, &output, &error})
+        if (auto opened = open_pipe(*pipe); !opened) return Err{opened.error()};
+
+    SpawnSetup setup;
+    if (int e = setup.prepare(input, output, error)) return Err{IoError::from_os(e)};
+
+    std::vector<std::string> argument_texts;
+    argument_texts.push_back(command.program.native());
+    argument_texts.insert(argument_texts.end(), command.arguments.begin(), command.arguments.end());
+    std::vector<std::string> environment_texts = child_environment(command);
+    std::vector<char*> argv = pointers_to(argument_texts);
+    std::vector<char*> envp = pointers_to(environment_texts);
+
+    auto state = std::make_unique<State>();
+    if (int e = ::posix_spawnp(&state->pid, command.program.c_str(), setup.actions(), setup.attributes(),
+                               argv.data(), envp.data()))
+        return Err{IoError::from_os(e)};
+
+    state->stdin_fd = std::exchange(input.write_end, -1);
+    state->stdout_fd = std::exchange(output.read_end, -1);
+    state->stderr_fd = std::exchange(error.read_end, -1);
+    return Child(std::move(state));
+}
+
+Child::Child(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+
+Child::~Child() {
+    if (!state_) return;
+    close_fd(state_->stdin_fd);
+    close_fd(state_->stdout_fd);
+    close_fd(state_->stderr_fd);
+    if (state_->pid > 0 && !state_->reaped) {
+        ::kill(state_->pid, SIGKILL);
+        while (::waitpid(state_->pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+void Child::close_stdin() { close_fd(state_->stdin_fd); }
+
+Result<engine::Bytes, IoError> Child::read_to_end(OutputStream stream) {
+    int& fd = stream == OutputStream::Stdout ? state_->stdout_fd : state_->stderr_fd;
+    engine::Bytes bytes;
+    if (fd < 0) return bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            IoError error = IoError::last_os_error();
+            close_fd(fd);
+            return Err{error};
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    close_fd(fd);
+    return bytes;
+}
+
+Result<ExitStatus, IoError> Child::wait() {
+    if (state_->reaped) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
+    int status = 0;
+    while (::waitpid(state_->pid, &status, 0) < 0) {
+        if (errno != EINTR) return Err{IoError::last_os_error()};
+    }
+    state_->reaped = true;
+    ExitStatus result;
+    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    return result;
+}
+
+}  // namespace runner::platform

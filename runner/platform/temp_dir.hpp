@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+
+#include "runner/platform/io_error.hpp"
+
+namespace runner::platform {
+
+// The system's directory for temporary files: TMPDIR when it is set and not
+// empty, else /tmp. Read on every call; whether it exists is not checked.
+std::filesystem::path system_temp_dir();
+
+// Creates the single directory `path`; its parent must exist. An existing
+// entry of that name is an error of kind AlreadyExists.
+IoStatus create_directory(const std::filesystem::path& path);
+
+}  // namespace runner::platform

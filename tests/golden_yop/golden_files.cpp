@@ -1,0 +1,127 @@
+#include "tests/golden_yop/golden_files.hpp"
+
+#include <limits>
+
+#include "runner/engine/utf8.hpp"
+#include "runner/platform/file_contents.hpp"
+#include "runner/runner.hpp"
+#include "tests/golden_yop/suite_source_dir.hpp"
+
+namespace golden {
+namespace {
+
+using runner::platform::IoError;
+
+runner::Result<std::string, IoError> read_text(const std::filesystem::path& path) {
+    auto bytes = runner::platform::read_file(path);
+    if (!bytes) return runner::Err{std::move(bytes).error()};
+    std::string text(bytes.value().begin(), bytes.value().end());
+    if (!runner::engine::is_valid_utf8(text))
+        return runner::Err{
+            IoError::custom(runner::platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8")};
+    return text;
+}
+
+std::string read_failure_message(const std::filesystem::path& path, const IoError& error) {
+    return "Failed to read " + runner::engine::utf8_lossy(path.string()) + ": " + display_text(error);
+}
+
+std::filesystem::path golden_file(std::string_view key, std::string_view extension) {
+    return golden_dir() / (std::string(key) + std::string(extension));
+}
+
+// The characters with the Unicode White_Space property.
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// The code point of the well-formed UTF-8 sequence `sequence`.
+char32_t decode(std::string_view sequence) {
+    auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
+    switch (sequence.size()) {
+        case 1: return byte(0);
+        case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
+        case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
+        default:
+            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+    }
+}
+
+std::size_t first_sequence_length(std::string_view text) {
+    std::size_t length = 1;
+    while (length < text.size() && is_continuation(text[length])) ++length;
+    return length;
+}
+
+std::size_t last_sequence_length(std::string_view text) {
+    std::size_t length = 1;
+    while (length < text.size() && is_continuation(text[text.size() - length])) ++length;
+    return length;
+}
+
+}  // namespace
+
+std::filesystem::path golden_dir() { return suite_source_dir() / "tests/golden/yop"; }
+
+std::int32_t golden_exit_code(std::string_view key) {
+    std::filesystem::path file = golden_file(key, ".exitcode");
+    auto text = read_text(file);
+    if (!text) runner::fail_case(read_failure_message(file, text.error()));
+    return runner::require_ok(parse_exit_code(trim_white_space(text.value())));
+}
+
+runner::engine::Bytes golden_stdout(std::string_view key) {
+    std::filesystem::path file = golden_file(key, ".stdout");
+    auto bytes = runner::platform::read_file(file);
+    if (!bytes) runner::fail_case(read_failure_message(file, bytes.error()));
+    return std::move(bytes).value();
+}
+
+std::string debug_text(const ExitCodeParseError& error) {
+    std::string kind;
+    switch (error.kind) {
+        case ExitCodeParseErrorKind::Empty: kind = "Empty"; break;
+        case ExitCodeParseErrorKind::InvalidDigit: kind = "InvalidDigit"; break;
+        case ExitCodeParseErrorKind::TooLarge: kind = "TooLarge"; break;
+        case ExitCodeParseErrorKind::TooSmall: kind = "TooSmall"; break;
+    }
+    return "ExitCodeParseError { kind: " + kind + " }";
+}
+
+runner::Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_view text) {
+    using Kind = ExitCodeParseErrorKind;
+    if (text.empty()) return runner::Err{ExitCodeParseError{Kind::Empty}};
+    bool negative = text.front() == '-';
+    if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
+    if (text.empty()) return runner::Err{ExitCodeParseError{Kind::InvalidDigit}};
+
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return runner::Err{ExitCodeParseError{Kind::InvalidDigit}};
+        std::int64_t digit = c - '0';
+        value = negative ? value * 10 - digit : value * 10 + digit;
+        if (value > std::numeric_limits<std::int32_t>::max()) return runner::Err{ExitCodeParseError{Kind::TooLarge}};
+        if (value < std::numeric_limits<std::int32_t>::min()) return runner::Err{ExitCodeParseError{Kind::TooSmall}};
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    while (!text.empty()) {
+        std::size_t length = first_sequence_length(text);
+        if (!is_white_space(decode(text.substr(0, length)))) break;
+        text.remove_prefix(length);
+    }
+    while (!text.empty()) {
+        std::size_t length = last_sequence_length(text);
+        if (!is_white_space(decode(text.substr(text.size() - length)))) break;
+        text.remove_suffix(length);
+    }
+    return text;
+}
+
+}  // namespace golden

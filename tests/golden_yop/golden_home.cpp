@@ -1,0 +1,106 @@
+#include "tests/golden_yop/golden_home.hpp"
+
+#include <random>
+#include <system_error>
+#include <utility>
+
+#include "runner/platform/file_contents.hpp"
+#include "runner/platform/temp_dir.hpp"
+#include "runner/runner.hpp"
+#include "tests/golden_yop/tool_run.hpp"
+
+namespace golden {
+namespace {
+
+using runner::platform::IoError;
+using runner::platform::IoStatus;
+
+constexpr int max_name_attempts = 65536;
+
+IoStatus create_directory_tree(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    if (error) return runner::Err{IoError::from_os(error.value())};
+    return {};
+}
+
+// Each thread draws from its own engine, seeded afresh, so that concurrent
+// cases draw independent names.
+std::mt19937_64& name_engine() {
+    thread_local std::mt19937_64 engine = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), device(), device()};
+        return std::mt19937_64(seed);
+    }();
+    return engine;
+}
+
+}  // namespace
+
+GoldenHome GoldenHome::create() {
+    GoldenHome home(runner::require_ok(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
+    // From here on a failure unwinds through `home`, which removes the directory.
+    runner::require_ok(create_directory_tree(home.path_ / ".zivare"));
+    std::string settings = settings_text(normalized_path_text(default_tool_path()));
+    runner::require_ok(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
+    return home;
+}
+
+GoldenHome::GoldenHome(std::filesystem::path path) : path_(std::move(path)) {}
+
+GoldenHome::GoldenHome(GoldenHome&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+
+GoldenHome& GoldenHome::operator=(GoldenHome&& other) noexcept {
+    if (this != &other) {
+        GoldenHome released(std::move(*this));
+        path_ = std::exchange(other.path_, {});
+    }
+    return *this;
+}
+
+GoldenHome::~GoldenHome() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::string settings_text(std::string_view tool_text) {
+    std::string text = R"({"env":{"YOP":")";
+    text += tool_text;
+    text += R"(","LIVE":")";
+    text += tool_text;
+    text += R"( live"},"hooks":{}})";
+    return text;
+}
+
+std::string random_home_name() {
+    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string name = ".tmp";
+    for (int i = 0; i < 6; ++i) name += alphabet[pick(name_engine())];
+    return name;
+}
+
+runner::Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::path& base,
+                                                               const std::function<std::string()>& next_name) {
+    std::error_code error;
+    std::filesystem::path absolute_base = std::filesystem::absolute(base, error);
+    if (error) return runner::Err{IoError::from_os(error.value())};
+    for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
+        std::filesystem::path candidate = absolute_base / next_name();
+        IoStatus created = runner::platform::create_directory(candidate);
+        if (created) return candidate;
+        if (created.error().kind != runner::platform::IoErrorKind::AlreadyExists) return runner::Err{created.error()};
+    }
+    IoError exhausted =
+        IoError::custom(runner::platform::IoErrorKind::AlreadyExists, "too many temporary files exist");
+    exhausted.path = absolute_base.string();
+    return runner::Err{exhausted};
+}
+
+bool path_exists(const std::filesystem::path& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(path, ignored);
+}
+
+}  // namespace golden

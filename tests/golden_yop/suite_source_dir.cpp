@@ -1,0 +1,8 @@
+#include "tests/golden_yop/suite_source_dir.hpp"
+
+namespace golden {
+
+// SUITE_SOURCE_DIR comes from the build: each suite executable is built for one project folder.
+std::filesystem::path suite_source_dir() { return SUITE_SOURCE_DIR; }
+
+}  // namespace golden

@@ -1,0 +1,90 @@
+#include "tests/golden_yop/tool_run.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include "runner/engine/utf8.hpp"
+#include "runner/platform/environment.hpp"
+#include "tests/golden_yop/suite_source_dir.hpp"
+
+namespace golden {
+namespace {
+
+using runner::platform::Command;
+
+// Every child sees `home` as its home and `tool_text` as the tool it belongs to.
+Command with_home(Command command, const std::filesystem::path& home, const std::string& tool_text) {
+    command.env("HOME", home.native())
+        .env("USERPROFILE", home.native())
+        .env("VEK_HOME", (home / ".vek").native())
+        .env("YOP", tool_text)
+        .env("LIVE", tool_text + " live");
+    return command;
+}
+
+std::string_view as_text(const runner::engine::Bytes& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+}  // namespace
+
+std::filesystem::path default_tool_path() { return suite_source_dir() / "target" / "debug" / "yop"; }
+
+std::filesystem::path tool_path() {
+    if (std::optional<std::string> value = runner::platform::env_text("YOP_BINARY")) return *value;
+    return default_tool_path();
+}
+
+std::string normalized_path_text(const std::filesystem::path& path) {
+    std::string text = runner::engine::utf8_lossy(path.string());
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+Command tool_command(const std::filesystem::path& home) {
+    std::filesystem::path tool = tool_path();
+    std::string tool_text = normalized_path_text(tool);
+    return with_home(Command{.program = std::move(tool), .arguments = {}, .environment = {}}, home, tool_text);
+}
+
+Command pipeline_command(const std::filesystem::path& home, std::string script) {
+    return with_home(Command{.program = "bash", .arguments = {"-c", std::move(script)}, .environment = {}}, home,
+                     normalized_path_text(default_tool_path()));
+}
+
+runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& command) {
+    using runner::platform::OutputStream;
+    auto spawned = runner::platform::Child::spawn(command);
+    if (!spawned) return runner::Err{std::move(spawned).error()};
+    runner::platform::Child child = std::move(spawned).value();
+
+    // Both streams are drained while the child runs: a child that fills one
+    // pipe while we wait on the other would otherwise never end.
+    ToolRun run;
+    auto drain = [&child](OutputStream stream, runner::engine::Bytes& into) {
+        auto bytes = child.read_to_end(stream);
+        if (bytes) into = std::move(bytes).value();
+    };
+    std::jthread stdout_reader(drain, OutputStream::Stdout, std::ref(run.stdout));
+    std::jthread stderr_reader(drain, OutputStream::Stderr, std::ref(run.stderr));
+
+    child.close_stdin();
+    auto status = child.wait();
+    stdout_reader.join();
+    stderr_reader.join();
+    if (!status) return runner::Err{std::move(status).error()};
+    run.status = status.value();
+    return run;
+}
+
+std::int32_t exit_code(const runner::platform::ExitStatus& status) { return status.code.value_or(-1); }
+
+std::string stderr_text(const ToolRun& run) { return runner::engine::utf8_lossy(as_text(run.stderr)); }
+
+bool stderr_contains(const ToolRun& run, std::string_view marker) {
+    return stderr_text(run).find(marker) != std::string::npos;
+}
+
+}  // namespace golden
