@@ -1,0 +1,208 @@
+#pragma once
+
+// Helpers of the golden suite's tests: private environment and temporary
+// directory settings, calling cases as the runner does, and finding checks in
+// the suite's sources.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runner/engine/capture.hpp"
+#include "runner/engine/failure.hpp"
+#include "tests/golden_yop/case_row.hpp"
+
+namespace golden_test {
+
+// Sets (or, with nullopt, unsets) one environment variable of this test
+// process and restores its old value on destruction.
+class ScopedEnv {
+public:
+    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
+        if (const char* old = ::getenv(name_.c_str())) old_ = old;
+        apply(value);
+    }
+    ~ScopedEnv() { apply(old_); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void apply(const std::optional<std::string>& value) {
+        if (value)
+            ::setenv(name_.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name_.c_str());
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// A private, empty directory that stands in for the system's temporary
+// directory (TMPDIR) while the object lives, so that a test sees exactly the
+// homes its cases leave behind. Removed with its contents at the end.
+class ScratchTempDir {
+public:
+    ScratchTempDir() : path_(make()), tmpdir_("TMPDIR", path_.string()) {}
+    ~ScratchTempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchTempDir(const ScratchTempDir&) = delete;
+    ScratchTempDir& operator=(const ScratchTempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(path_))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    static std::filesystem::path make() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "golden_test.XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        return pattern;
+    }
+    std::filesystem::path path_;
+    ScopedEnv tmpdir_;
+};
+
+// Calls `body` with its output captured, as a worker does; returns the raised
+// failure, if any, and the failure text written for it.
+struct Raised {
+    std::optional<runner::engine::CaseFailure> failure;
+    std::string captured;
+};
+
+inline Raised capture_failure(const std::function<void()>& body) {
+    Raised raised;
+    auto buffer = std::make_shared<runner::engine::CaptureBuffer>();
+    {
+        runner::engine::CaptureScope scope(buffer);
+        try {
+            body();
+        } catch (const runner::engine::CaseFailure& failure) {
+            raised.failure = failure;
+        }
+    }
+    raised.captured = buffer->contents();
+    return raised;
+}
+
+inline const runner::engine::CaseDescriptor& case_named(std::string_view name) {
+    for (const auto& row : golden::golden_cases())
+        if (row.name == name) return row;
+    throw std::runtime_error("no case named " + std::string(name));
+}
+
+// Runs the case's entry as the runner does: the entry's own answer, or the failure it raised.
+struct CaseCall {
+    runner::engine::EntryResult result;
+    std::optional<runner::engine::CaseFailure> failure;
+};
+
+inline CaseCall call_case(std::string_view name) {
+    CaseCall call;
+    Raised raised = capture_failure([&] { call.result = case_named(name).entry.plain(); });
+    call.failure = raised.failure;
+    return call;
+}
+
+inline std::vector<std::string> source_lines(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Where a check stands in a source file: the 1-based line of the call to
+// `callee`, and the columns a compiler may give it (the callee's first
+// character or its opening parenthesis).
+struct CallPosition {
+    std::uint32_t line = 0;
+    std::uint32_t callee_column = 0;
+    std::uint32_t paren_column = 0;
+};
+
+// The call to `callee` nearest above (or on) the only line that holds `snippet`.
+inline CallPosition call_position(const std::vector<std::string>& lines, std::string_view snippet,
+                                  std::string_view callee) {
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].find(snippet) == std::string::npos) continue;
+        if (found) throw std::runtime_error("snippet found twice: " + std::string(snippet));
+        found = i;
+    }
+    if (!found) throw std::runtime_error("snippet not found: " + std::string(snippet));
+    std::string call = std::string(callee) + "(";
+    for (std::size_t i = *found + 1; i-- > 0;) {
+        std::size_t at = lines[i].find(call);
+        if (at == std::string::npos) continue;
+        return {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(at + 1),
+                static_cast<std::uint32_t>(at + callee.size() + 1)};
+    }
+    throw std::runtime_error("no call to " + std::string(callee) + " above " + std::string(snippet));
+}
+
+// The failure was raised by the call to `callee` near `snippet` in `file`
+// (relative to the project folder, as failure texts show it).
+inline void expect_raised_at(const runner::engine::CaseFailure& failure, std::string_view file,
+                             std::string_view snippet, std::string_view callee) {
+    CallPosition position = call_position(source_lines(std::filesystem::path(PROJECT_FOLDER) / file), snippet, callee);
+    EXPECT_EQ(std::string_view(failure.where.file_name()), file);
+    EXPECT_EQ(failure.where.line(), position.line) << "raised at the wrong check, snippet: " << snippet;
+    EXPECT_THAT(failure.where.column(), ::testing::AnyOf(position.callee_column, position.paren_column));
+}
+
+}  // namespace golden_test
+
+namespace golden_test {
+
+// One case run against a tool with one fault, and what must come of it.
+struct FaultRow {
+    const char* case_name;
+    const char* fault;  // what the broken tool spoils (BROKEN_YOP_FAULT)
+    // The failure's whole message; empty when the case must pass.
+    std::string message;
+    // Where the failure is raised: a text unique to the check's lines, the
+    // called primitive and the file (the suite's source when empty).
+    const char* snippet = nullptr;
+    const char* callee = nullptr;
+    const char* file = "tests/golden_yop.cpp";
+};
+
+inline void expect_case_outcome(const FaultRow& row) {
+    SCOPED_TRACE(std::string(row.case_name) + " with fault " + row.fault);
+    ScratchTempDir temp;
+    ScopedEnv fault("BROKEN_YOP_FAULT", row.fault);
+    CaseCall call = call_case(row.case_name);
+    if (row.message.empty()) {
+        EXPECT_FALSE(call.failure) << call.failure->message;
+        EXPECT_EQ(call.result, std::nullopt);
+    } else if (call.failure) {
+        EXPECT_EQ(call.failure->message, row.message);
+        expect_raised_at(*call.failure, row.file, row.snippet, row.callee);
+    } else {
+        ADD_FAILURE() << "the case passed; expected: " << row.message;
+    }
+    EXPECT_TRUE(temp.entries().empty()) << "the case left its home behind";
+}
+
+inline std::string exit_mismatch(const std::string& key, int left, int right) {
+    return "assertion `left == right` failed: exit code mismatch for " + key + "\n  left: " + std::to_string(left) +
+           "\n right: " + std::to_string(right);
+}
+
+}  // namespace golden_test
