@@ -51,17 +51,19 @@ public:
     IoStatus run(std::deque<RunCase> waiting, bool& stopped) {
         stopped = false;
         const bool several_workers = settings_.worker_count > 1;
-        while (!waiting.empty() || !running_.empty()) {
-            while (running_.size() < settings_.worker_count && !waiting.empty()) {
+        while (!waiting.empty() || in_flight_ != 0) {
+            while (in_flight_ < settings_.worker_count && !waiting.empty()) {
                 RunCase next = std::move(waiting.front());
                 waiting.pop_front();
                 auto deadline = Clock::now() + settings_.long_running_after;
                 if (IoStatus status = handle_(CaseStarting{next.descriptor}); !status) return status;
                 if (several_workers) deadlines_.push_back({next.id, next.descriptor, deadline});
                 start(std::move(next));
+                ++in_flight_;
             }
             CaseReport report;
             if (IoStatus status = next_report(report, several_workers); !status) return status;
+            --in_flight_;
 
             auto running = running_.find(report.id);
             if (running != running_.end()) {
@@ -144,7 +146,8 @@ private:
     const DriverSettings& settings_;
     const EventHandler& handle_;
     std::shared_ptr<ReportChannel> channel_;
-    std::map<CaseId, ThreadHandle> running_;
+    std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
+    std::uint64_t in_flight_ = 0;              // started cases whose report is not yet taken
     std::deque<Deadline> deadlines_;
 };
 
