@@ -18,7 +18,8 @@ import xml.dom.minidom
 
 UNSTABLE = ["-Z", "unstable-options"]
 
-# name -> (arguments, extra environment, format of the report)
+# name -> (arguments, extra environment, format of the report); these run the
+# awkward suite, the demo_ ones the demo suite.
 SCENARIOS = {
     "json_run": (UNSTABLE + ["--format", "json", "--test-threads", "1"], {}, "json"),
     "json_show_output": (UNSTABLE + ["--format", "json", "--test-threads", "1", "--show-output"], {}, "json"),
@@ -31,6 +32,8 @@ SCENARIOS = {
     "junit_show_output": (UNSTABLE + ["--format", "junit", "--test-threads", "1", "--show-output"], {}, "junit"),
     "junit_timed": (UNSTABLE + ["--format", "junit", "--test-threads", "1", "--ensure-time", "--bench", "--test"],
                     {"TEST_TIME_UNIT": "0,0"}, "junit"),
+    "demo_json": (UNSTABLE + ["--format", "json", "--test-threads", "1", "--bench", "--test"], {}, "json"),
+    "demo_junit": (UNSTABLE + ["--format", "junit", "--test-threads", "1", "--bench", "--test"], {}, "junit"),
 }
 
 # The member order of each kind of JSON line; optional members may be missing.
@@ -168,7 +171,8 @@ def check_listing_formats(suite):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--suite", required=True)
+    parser.add_argument("--suite", required=True, help="the awkward suite")
+    parser.add_argument("--demo-suite", required=True)
     parser.add_argument("--expected-dir", required=True)
     parser.add_argument("--schema", default="")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["junit_list_is_pretty"])
@@ -178,7 +182,8 @@ def main():
         problems = check_listing_formats(options.suite)
     else:
         arguments, environment, report_format = SCENARIOS[options.scenario]
-        status, report, errors = run_suite(options.suite, arguments, environment)
+        suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
+        status, report, errors = run_suite(suite, arguments, environment)
         problems = []
         if errors:
             problems.append(f"standard error is not empty: {errors!r}")
