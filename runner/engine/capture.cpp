@@ -59,6 +59,7 @@ std::terminate_handler previous_terminate_handler = nullptr;
         std::string bytes = buffer->contents();
         (void)platform::write_stdout(bytes);
     }
+    std::cout.flush();
     console_mutex().lock();
     if (previous_terminate_handler != nullptr) previous_terminate_handler();
     std::abort();
@@ -92,19 +93,17 @@ void install_stream_capture() {
         std::cout.rdbuf(&out);
         std::cerr.rdbuf(&err);
         std::clog.rdbuf(&log);
-        previous_terminate_handler = std::set_terminate(dump_capture_and_terminate);
         return true;
     }();
     (void)installed;
 }
 
-void write_captured_or_stderr(std::string_view bytes) {
-    if (const auto& buffer = attached_buffer) {
-        buffer->append(bytes);
-        return;
-    }
-    std::lock_guard lock(console_mutex());
-    (void)platform::write_stderr(bytes);
+FatalFailureHook::FatalFailureHook(bool active) : active_(active) {
+    if (active_) previous_terminate_handler = std::set_terminate(dump_capture_and_terminate);
+}
+
+FatalFailureHook::~FatalFailureHook() {
+    if (active_) std::set_terminate(previous_terminate_handler);
 }
 
 }  // namespace runner::engine

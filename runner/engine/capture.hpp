@@ -43,9 +43,19 @@ private:
 // buffers; threads without a buffer write through untouched. Idempotent.
 void install_stream_capture();
 
-// Writes `bytes` to the calling thread's capture buffer when it has one, else
-// to standard error. Failure texts go this way.
-void write_captured_or_stderr(std::string_view bytes);
+// While alive, a failure that cannot be unwound (std::terminate) first writes
+// the failing thread's captured bytes to standard output, then keeps both
+// output streams locked so that nothing follows the fatal text.
+class FatalFailureHook {
+public:
+    explicit FatalFailureHook(bool active);
+    ~FatalFailureHook();
+    FatalFailureHook(const FatalFailureHook&) = delete;
+    FatalFailureHook& operator=(const FatalFailureHook&) = delete;
+
+private:
+    bool active_;
+};
 
 // Starts a std::thread whose writes land in the starting thread's capture
 // buffer, so output of helper threads stays with the case that made them.

@@ -1,0 +1,112 @@
+#include "runner/engine/case_runner.hpp"
+
+#include <cxxabi.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "runner/engine/bencher.hpp"
+#include "runner/engine/capture.hpp"
+#include "runner/engine/failure.hpp"
+#include "runner/engine/failure_text.hpp"
+#include "runner/engine/outcome_rules.hpp"
+#include "runner/engine/time_display.hpp"
+
+namespace runner::engine {
+namespace {
+
+// Shown as the message of a raised value that is not a text.
+constexpr std::string_view non_text_placeholder = "(a value that is not a text was raised)";
+
+std::string demangled(const char* mangled) {
+    int status = 0;
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                    &std::free);
+    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
+}
+
+std::string current_exception_type() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type != nullptr ? demangled(type->name()) : std::string("unknown");
+}
+
+// Exceptions other than a failed check carry no source position; the failure
+// text then names the case's own position.
+std::string case_location(const CaseDescriptor& descriptor) {
+    return location_text(descriptor.source_file, descriptor.start_line, descriptor.start_col);
+}
+
+// Calls the entry and returns what it raised, if anything. A failure message
+// returned by the entry counts as a raised text that is written nowhere.
+std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher* bencher) {
+    try {
+        if (bencher != nullptr) {
+            descriptor.entry.benchmark(*bencher);
+            return std::nullopt;
+        }
+        if (descriptor.entry.kind == CaseEntry::Kind::BenchmarkAsCase) {
+            Bencher once(Bencher::Mode::RunOnce);
+            descriptor.entry.benchmark(once);
+            return std::nullopt;
+        }
+        EntryResult result = descriptor.entry.plain();
+        if (result) return RaisedValue{std::move(*result), {}};
+        return std::nullopt;
+    } catch (const CaseFailure& failure) {
+        // Its text was written when it was raised.
+        return RaisedValue{failure.message, {}};
+    } catch (const std::exception& exception) {
+        std::string text = exception.what();
+        write_failure_text(text, case_location(descriptor));
+        return RaisedValue{std::move(text), {}};
+    } catch (...) {
+        std::string type = current_exception_type();
+        write_failure_text(non_text_placeholder, case_location(descriptor));
+        return RaisedValue{std::nullopt, std::move(type)};
+    }
+}
+
+}  // namespace
+
+CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
+    const CaseDescriptor& descriptor = run_case.descriptor;
+    auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
+
+    std::optional<RaisedValue> raised;
+    std::optional<Duration> exec_time;
+    {
+        CaptureScope scope(buffer);
+        auto start = std::chrono::steady_clock::now();
+        raised = call_entry(descriptor, nullptr);
+        if (settings.timing) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+    }
+
+    CaseOutcome outcome = outcome_for(descriptor, raised);
+    if (std::holds_alternative<Passed>(outcome) && settings.timing && settings.timing->enforce && exec_time &&
+        is_critical_time(*settings.timing, descriptor.kind, *exec_time)) {
+        outcome = TimeLimitExceeded{};
+    }
+    return CaseReport{run_case.id, descriptor, std::move(outcome), exec_time, buffer ? buffer->contents() : ""};
+}
+
+CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings) {
+    const CaseDescriptor& descriptor = run_case.descriptor;
+    auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
+    Bencher bencher(Bencher::Mode::Measure);
+    std::optional<RaisedValue> raised;
+    {
+        CaptureScope scope(buffer);
+        raised = call_entry(descriptor, &bencher);
+    }
+    CaseOutcome outcome = Failed{};
+    if (!raised) outcome = Measured{bencher.samples().value_or(BenchSamples{})};
+    return CaseReport{run_case.id, descriptor, std::move(outcome), std::nullopt, buffer ? buffer->contents() : ""};
+}
+
+CaseReport ignored_report(const RunCase& run_case) {
+    return CaseReport{run_case.id, run_case.descriptor, Ignored{}, std::nullopt, ""};
+}
+
+}  // namespace runner::engine

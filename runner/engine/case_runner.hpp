@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+
+#include "runner/engine/case_outcome.hpp"
+#include "runner/engine/selection.hpp"
+#include "runner/engine/time_limits.hpp"
+
+namespace runner::engine {
+
+// How cases are run, the same for every case of a run.
+struct CaseRunSettings {
+    bool capture_output = true;
+    std::optional<TimingOptions> timing;
+};
+
+// Runs a plain case (or a benchmark run once as a case) on the calling thread:
+// attaches a capture buffer, calls the entry, catches what it raises, and
+// works out the outcome, including the time limit.
+CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings);
+
+// Measures a benchmark on the calling thread; Measured, or Failed when it raised.
+CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings);
+
+// The report of a case that is not run.
+CaseReport ignored_report(const RunCase& run_case);
+
+}  // namespace runner::engine

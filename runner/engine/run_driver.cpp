@@ -1,0 +1,178 @@
+#include "runner/engine/run_driver.hpp"
+
+#include <deque>
+#include <map>
+#include <memory>
+
+#include "runner/engine/failure.hpp"
+#include "runner/engine/report_channel.hpp"
+#include "runner/platform/environment.hpp"
+#include "runner/platform/thread.hpp"
+
+namespace runner::engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t default_stack_size = 2 * 1024 * 1024;
+
+// TEST_MIN_STACK, read once per process: "+"? digits, else the default.
+std::size_t case_stack_size() {
+    static const std::size_t size = [] {
+        std::optional<std::string> value = platform::env_text("TEST_MIN_STACK");
+        if (!value) return default_stack_size;
+        std::string_view digits = *value;
+        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+        if (digits.empty()) return default_stack_size;
+        std::size_t parsed = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return default_stack_size;
+            std::size_t digit = static_cast<std::size_t>(c - '0');
+            if (parsed > (SIZE_MAX - digit) / 10) return default_stack_size;
+            parsed = parsed * 10 + digit;
+        }
+        return parsed;
+    }();
+    return size;
+}
+
+bool stops_fail_fast(const DriverSettings& settings, const CaseOutcome& outcome) {
+    return settings.fail_fast && is_failure(outcome);
+}
+
+// Runs the plain cases, at most worker_count at a time; reports are taken in
+// completion order.
+class CaseScheduler {
+public:
+    CaseScheduler(const DriverSettings& settings, const EventHandler& handle)
+        : settings_(settings), handle_(handle), channel_(std::make_shared<ReportChannel>()) {}
+
+    // Returns the first handler error; `stopped` tells whether fail-fast ended the run.
+    IoStatus run(std::deque<RunCase> waiting, bool& stopped) {
+        stopped = false;
+        const bool several_workers = settings_.worker_count > 1;
+        while (!waiting.empty() || in_flight_ != 0) {
+            while (in_flight_ < settings_.worker_count && !waiting.empty()) {
+                RunCase next = std::move(waiting.front());
+                waiting.pop_front();
+                auto deadline = Clock::now() + settings_.long_running_after;
+                if (IoStatus status = handle_(CaseStarting{next.descriptor}); !status) return status;
+                if (several_workers) deadlines_.push_back({next.id, next.descriptor, deadline});
+                start(std::move(next));
+                ++in_flight_;
+            }
+            CaseReport report;
+            if (IoStatus status = next_report(report, several_workers); !status) return status;
+            --in_flight_;
+
+            auto running = running_.find(report.id);
+            if (running != running_.end()) {
+                ThreadHandle thread = std::move(running->second);
+                running_.erase(running);
+                if (thread.join() && std::holds_alternative<Passed>(report.outcome))
+                    report.outcome = FailedWithMessage{"panicked after reporting success"};
+            }
+            bool stop = stops_fail_fast(settings_, report.outcome);
+            if (IoStatus status = handle_(CaseFinished{std::move(report)}); !status) return status;
+            if (stop) {
+                stopped = true;
+                return {};
+            }
+        }
+        return {};
+    }
+
+private:
+    using ThreadHandle = platform::ThreadHandle;
+
+    struct Deadline {
+        CaseId id;
+        CaseDescriptor descriptor;
+        Clock::time_point when;
+    };
+
+    void start(RunCase next) {
+        if (next.descriptor.ignore || !settings_.run_tests) {
+            channel_->send(ignored_report(next));
+            return;
+        }
+        const CaseId id = next.id;
+        std::string name = next.descriptor.name;
+        auto body = [channel = channel_, chosen = std::move(next), settings = settings_.case_settings] {
+            channel->send(run_case(chosen, settings));
+        };
+        auto thread = platform::start_thread(std::move(name), case_stack_size(), body);
+        if (thread) {
+            running_.emplace(id, std::move(thread).value());
+            return;
+        }
+        // A temporary lack of resources: run the case here instead.
+        if (thread.error().kind == platform::IoErrorKind::WouldBlock) {
+            body();
+            return;
+        }
+        raise_fatal("failed to spawn thread to run test: " + platform::display_text(thread.error()));
+    }
+
+    // Waits for the next report; with several workers, wakes at the nearest
+    // warning deadline and sends CaseRunningLong for cases still running.
+    IoStatus next_report(CaseReport& report, bool several_workers) {
+        if (!several_workers) {
+            report = channel_->receive();
+            return {};
+        }
+        for (;;) {
+            std::optional<CaseReport> arrived;
+            if (deadlines_.empty()) {
+                arrived = channel_->receive();
+            } else {
+                arrived = channel_->receive_until(deadlines_.front().when);
+            }
+            auto now = Clock::now();
+            while (!deadlines_.empty() && deadlines_.front().when <= now) {
+                Deadline due = std::move(deadlines_.front());
+                deadlines_.pop_front();
+                if (running_.count(due.id) != 0) {
+                    if (IoStatus status = handle_(CaseRunningLong{std::move(due.descriptor)}); !status) return status;
+                }
+            }
+            if (arrived) {
+                report = std::move(*arrived);
+                return {};
+            }
+        }
+    }
+
+    const DriverSettings& settings_;
+    const EventHandler& handle_;
+    std::shared_ptr<ReportChannel> channel_;
+    std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
+    std::uint64_t in_flight_ = 0;              // started cases whose report is not yet taken
+    std::deque<Deadline> deadlines_;
+};
+
+}  // namespace
+
+IoStatus drive_run(RunPlan plan, std::optional<std::uint64_t> seed, const DriverSettings& settings,
+                   const EventHandler& handle) {
+    if (IoStatus status = handle(FilteredOut{plan.filtered_out}); !status) return status;
+    const std::uint64_t count = plan.plain.size() + plan.benchmarks.size();
+    if (IoStatus status = handle(RunStarting{count, seed}); !status) return status;
+    if (seed) shuffle_cases(*seed, plan.plain);
+
+    bool stopped = false;
+    CaseScheduler scheduler(settings, handle);
+    std::deque<RunCase> waiting(std::make_move_iterator(plan.plain.begin()), std::make_move_iterator(plan.plain.end()));
+    if (IoStatus status = scheduler.run(std::move(waiting), stopped); !status) return status;
+    if (stopped || !settings.run_benchmarks) return {};
+
+    for (const RunCase& benchmark : plan.benchmarks) {
+        if (IoStatus status = handle(CaseStarting{benchmark.descriptor}); !status) return status;
+        CaseReport report = benchmark.descriptor.ignore ? ignored_report(benchmark)
+                                                        : run_benchmark(benchmark, settings.case_settings);
+        if (IoStatus status = handle(CaseFinished{std::move(report)}); !status) return status;
+    }
+    return {};
+}
+
+}  // namespace runner::engine

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runner/engine/result.hpp"
+#include "runner/platform/io_error.hpp"
+
+namespace runner::platform {
+
+// A file opened for writing, created or emptied when opened, unbuffered:
+// each write reaches the file or returns its error. Closed by its destructor.
+class OutputFile {
+public:
+    static Result<OutputFile, IoError> create(const std::string& path);
+
+    OutputFile(OutputFile&&) noexcept;
+    OutputFile& operator=(OutputFile&&) noexcept;
+    ~OutputFile();
+
+    IoStatus write(std::string_view bytes);
+
+private:
+    explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
+    int descriptor_ = -1;
+};
+
+}  // namespace runner::platform

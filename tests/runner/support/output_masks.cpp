@@ -1,0 +1,18 @@
+#include "tests/runner/support/output_masks.hpp"
+
+#include <regex>
+
+namespace runner::test_support {
+
+std::string mask_times(const std::string& text) {
+    std::string masked = std::regex_replace(text, std::regex(R"(finished in \d+\.\d\ds)"), "finished in T.TTs");
+    return std::regex_replace(masked, std::regex(R"(<\d+\.\d\d\ds>)"), "<T.TTTs>");
+}
+
+std::string mask_thread_ids(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"(' \(\d+\) panicked at)"), "' (TID) panicked at");
+}
+
+std::string mask_varying(const std::string& text) { return mask_thread_ids(mask_times(text)); }
+
+}  // namespace runner::test_support
