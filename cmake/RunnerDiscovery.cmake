@@ -129,8 +129,9 @@ function(runner_discover_cases target)
   _runner_append_list_setting(params RUNNER_DISCOVERY_CMAKE_COMMAND CMAKE_COMMAND)
   file(GENERATE OUTPUT "${params_file}" CONTENT "${params}")
 
-  _runner_bracket_argument(quoted_target "${target}")
   _runner_bracket_argument(quoted_script "${_runner_discovery_script}")
+  _runner_bracket_argument(quoted_cmake "${CMAKE_COMMAND}")
+  _runner_bracket_argument(not_built "${target}_NOT_BUILT")
   set(ctest_params "${base}_params${ctest_config}.cmake")
   set(ctest_cases "${base}_tests${ctest_config}.cmake")
   set(include_file "${base}_include.cmake")
@@ -142,33 +143,47 @@ function(runner_discover_cases target)
       BYPRODUCTS "${cases_file}"
       COMMENT "Listing the cases of ${target}"
       VERBATIM)
+    # The post-build step runs only when the executable is linked again, so the link must also
+    # follow the settings (file(GENERATE) rewrites them only when they change) and the script.
+    set_property(TARGET "${target}" APPEND PROPERTY LINK_DEPENDS
+                 "${params_file}" "${_runner_discovery_script}")
     # Before the first build there is nothing to include; a failing placeholder says why
     # rather than ctest quietly running none of the suite's cases.
+    _runner_bracket_argument(not_built_message
+      "${target} has not been built yet (or not in this configuration), so its cases are unknown")
     file(WRITE "${include_file}" "\
 if(EXISTS \"${ctest_cases}\")
   include(\"${ctest_cases}\")
 else()
-  add_test(${target}_NOT_BUILT \"${CMAKE_COMMAND}\" -E echo ${quoted_target} \"has not been built yet, so its cases are unknown\")
-  set_tests_properties(${target}_NOT_BUILT PROPERTIES WILL_FAIL TRUE)
+  add_test(${not_built} ${quoted_cmake} -E echo ${not_built_message})
+  set_tests_properties(${not_built} PROPERTIES WILL_FAIL TRUE)
 endif()
 ")
   else()
     # The listing is repeated when the executable or the settings changed. A failed listing
     # leaves a placeholder that is shown once and then removed, so that the next ctest run
-    # tries again instead of trusting a stale failure.
+    # tries again instead of trusting a stale failure. Settings exist for every configuration
+    # of the build; ctest of a multi-config build without -C names none of them.
+    _runner_bracket_argument(no_settings_message
+      "${target} has no settings for the configuration given to ctest (-C)")
     file(WRITE "${include_file}" "\
-include(${quoted_script})
-include(\"${ctest_params}\")
-set(runner_discovery_error \"\")
-if(NOT EXISTS \"${ctest_cases}\"
-   OR \"\${RUNNER_DISCOVERY_EXECUTABLE}\" IS_NEWER_THAN \"${ctest_cases}\"
-   OR \"${ctest_params}\" IS_NEWER_THAN \"${ctest_cases}\")
-  runner_discovery_write_cases(runner_discovery_error)
-endif()
-include(\"${ctest_cases}\")
-if(runner_discovery_error)
-  message(WARNING \"\${runner_discovery_error}\")
-  file(REMOVE \"${ctest_cases}\")
+if(NOT EXISTS \"${ctest_params}\")
+  add_test(${not_built} ${quoted_cmake} -E echo ${no_settings_message})
+  set_tests_properties(${not_built} PROPERTIES WILL_FAIL TRUE)
+else()
+  include(${quoted_script})
+  include(\"${ctest_params}\")
+  set(runner_discovery_error \"\")
+  if(NOT EXISTS \"${ctest_cases}\"
+     OR \"\${RUNNER_DISCOVERY_EXECUTABLE}\" IS_NEWER_THAN \"${ctest_cases}\"
+     OR \"${ctest_params}\" IS_NEWER_THAN \"${ctest_cases}\")
+    runner_discovery_write_cases(runner_discovery_error)
+  endif()
+  include(\"${ctest_cases}\")
+  if(runner_discovery_error)
+    message(WARNING \"\${runner_discovery_error}\")
+    file(REMOVE \"${ctest_cases}\")
+  endif()
 endif()
 ")
   endif()

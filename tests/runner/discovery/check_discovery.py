@@ -227,7 +227,7 @@ class PreTestDiscovery(unittest.TestCase):
         show_only(ARGS.ctest, self.build)
         show_only(ARGS.ctest, self.build)
         self.assertEqual(len(self.emulated_runs()), 2)
-        os.utime(self.suite, (os.stat(self.suite).st_atime, os.stat(self.suite).st_mtime + 10))
+        os.utime(self.suite)
         show_only(ARGS.ctest, self.build)
         self.assertEqual(len(self.emulated_runs()), 4)
 
