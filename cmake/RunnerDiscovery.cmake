@@ -13,7 +13,8 @@
 # case) becomes one CTest test per case that runs "SUITE EXTRA_ARGS --exact -- NAME": --exact
 # selects the whole name only, and "--" keeps a name that begins with "-" from being read as an
 # option. The suite's exit status decides: 0 passes, anything else fails. Cases that
-# "--list --ignored" lists are registered disabled.
+# "--list --ignored" lists are registered disabled. A run that reports zero cases (the name no
+# longer selects anything) fails instead of passing with nothing run.
 #
 # POST_BUILD (the default, or the value of RUNNER_DISCOVERY_MODE) lists the cases right after
 # the executable is linked; a failing listing fails the build. PRE_TEST lists them when ctest
@@ -23,8 +24,7 @@
 # one, and so do the registered commands. An imported executable can only use PRE_TEST.
 include_guard(GLOBAL)
 
-set(_runner_discovery_script "${CMAKE_CURRENT_LIST_DIR}/RunnerDiscoveryScript.cmake")
-include("${_runner_discovery_script}")
+include("${CMAKE_CURRENT_LIST_DIR}/RunnerDiscoveryScript.cmake")
 
 # Appends to `out` a set() of `name` to the elements of the list variable `list_variable`, each
 # quoted on its own with its ";" escaped, so that an element holding ";" (LABELS "a;b") stays
@@ -129,7 +129,9 @@ function(runner_discover_cases target)
   _runner_append_list_setting(params RUNNER_DISCOVERY_CMAKE_COMMAND CMAKE_COMMAND)
   file(GENERATE OUTPUT "${params_file}" CONTENT "${params}")
 
-  _runner_bracket_argument(quoted_script "${_runner_discovery_script}")
+  # Found beside this file, whichever directory or function scope included it first.
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RunnerDiscoveryScript.cmake")
+  _runner_bracket_argument(quoted_script "${script}")
   _runner_bracket_argument(quoted_cmake "${CMAKE_COMMAND}")
   _runner_bracket_argument(not_built "${target}_NOT_BUILT")
   set(ctest_params "${base}_params${ctest_config}.cmake")
@@ -139,14 +141,14 @@ function(runner_discover_cases target)
   if(arg_DISCOVERY_MODE STREQUAL "POST_BUILD")
     add_custom_command(TARGET "${target}" POST_BUILD
       COMMAND "${CMAKE_COMMAND}" "-DRUNNER_DISCOVERY_PARAMS=${params_file}"
-              -P "${_runner_discovery_script}"
+              -P "${script}"
       BYPRODUCTS "${cases_file}"
       COMMENT "Listing the cases of ${target}"
       VERBATIM)
     # The post-build step runs only when the executable is linked again, so the link must also
     # follow the settings (file(GENERATE) rewrites them only when they change) and the script.
     set_property(TARGET "${target}" APPEND PROPERTY LINK_DEPENDS
-                 "${params_file}" "${_runner_discovery_script}")
+                 "${params_file}" "${script}")
     # Before the first build there is nothing to include; a failing placeholder says why
     # rather than ctest quietly running none of the suite's cases.
     _runner_bracket_argument(not_built_message

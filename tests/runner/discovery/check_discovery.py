@@ -14,6 +14,7 @@ Run as: check_discovery.py --fixture EXE --fixture-dir DIR --module-dir DIR --cm
 import argparse
 import json
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -145,6 +146,21 @@ class RegisteredCases(unittest.TestCase):
         environment = dict(os.environ, RUNNER_DISCOVERY_FIXTURE_FAIL="1")
         result = run(test["command"], env=environment)
         self.assertEqual(result.returncode, 101, result.stdout + result.stderr)
+
+    def test_a_run_of_no_case_fails_in_every_format(self):
+        # The guard against a registered name that selects nothing (the suite itself ends with
+        # status 0 then) must match what the runner reports for zero cases, and only that.
+        patterns = properties_of(self.tests[0])["FAIL_REGULAR_EXPRESSION"]
+        environment = dict(os.environ, TEST_ALLOW_UNSTABLE="1")
+        for format_options in (["--format", "pretty"], ["--format", "terse"],
+                               ["-Z", "unstable-options", "--format", "json"],
+                               ["-Z", "unstable-options", "--format", "junit"]):
+            for name, selected in (("no such case", False), ("plain", True)):
+                with self.subTest(format=format_options[-1], name=name):
+                    result = run([ARGS.fixture, *format_options, "--exact", "--", name], env=environment)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    matched = [pattern for pattern in patterns if re.search(pattern, result.stdout)]
+                    self.assertEqual(bool(matched), not selected, result.stdout)
 
 
 def configure(source_dir, build_dir, *options):
