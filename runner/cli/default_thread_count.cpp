@@ -1,0 +1,23 @@
+#include <optional>
+#include <string>
+
+#include "runner/cli/number_syntax.hpp"
+#include "runner/cli/parse_command_line.hpp"
+#include "runner/engine/failure.hpp"
+#include "runner/platform/environment.hpp"
+#include "runner/platform/thread.hpp"
+
+namespace runner::cli {
+
+// Read on every call: the runner asks once while setting up the reporter and
+// once when starting the workers, and never while listing.
+std::uint64_t default_thread_count() {
+    std::optional<std::string> variable = platform::env_text("TEST_THREADS");
+    if (!variable) return platform::logical_processor_count();
+    auto number = parse_number(*variable);
+    if (!number || number.value() == 0)
+        engine::raise_fatal("TEST_THREADS is `" + *variable + "`, should be a positive integer.");
+    return number.value();
+}
+
+}  // namespace runner::cli

@@ -1,0 +1,41 @@
+#include "runner/engine/listing.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runner/engine/log_file.hpp"
+#include "runner/engine/selection.hpp"
+
+namespace runner::engine {
+
+platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
+                              Reporter& reporter) {
+    std::optional<LogFile> log;
+    if (options.log_file) {
+        auto created = LogFile::create(*options.log_file);
+        if (!created) return Err{std::move(created).error()};
+        log.emplace(std::move(created).value());
+    }
+
+    if (auto status = reporter.discovery_start(); !status) return status;
+    ListingState state;
+    // A listing shows the selection only: benchmarks keep their kind, and
+    // neither the shuffle nor the worker count plays a part.
+    for (const CaseDescriptor& descriptor : select_cases(table, options)) {
+        std::string_view kind_word = descriptor.is_benchmark() ? "benchmark" : "test";
+        if (descriptor.is_benchmark())
+            ++state.benchmarks;
+        else
+            ++state.tests;
+        if (descriptor.ignore) ++state.ignored;
+        if (auto status = reporter.case_discovered(descriptor, kind_word); !status) return status;
+        if (log) {
+            if (auto status = log->write(std::string(kind_word) + " " + descriptor.name + "\n"); !status)
+                return status;
+        }
+    }
+    return reporter.discovery_finish(state);
+}
+
+}  // namespace runner::engine
