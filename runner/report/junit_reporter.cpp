@@ -1,0 +1,137 @@
+#include "runner/report/junit_reporter.hpp"
+
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+#include "runner/engine/failure.hpp"
+#include "runner/engine/time_display.hpp"
+#include "runner/report/xml_text.hpp"
+
+namespace runner::report {
+namespace {
+
+constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+
+std::string time_attribute(engine::Duration duration) {
+    return engine::shortest_decimal(engine::seconds_of(duration));
+}
+
+std::string testcase_opening(const JunitNames& names, const std::string& time) {
+    return "<testcase classname=\"" + attribute_text(names.class_name) + "\" name=\"" +
+           attribute_text(names.test_name) + "\" time=\"" + time + "\"";
+}
+
+std::string failure_body(std::string_view failure, std::string_view output) {
+    std::string body = ">" + std::string(failure);
+    if (!output.empty()) body += "<system-out>" + to_cdata(output) + "</system-out>";
+    return body + "</testcase>";
+}
+
+// The element of one stored result; none for an ignored case, which shows only
+// in the skipped count.
+std::optional<std::string> testcase_element(const JunitEntry& entry, bool show_output) {
+    JunitNames names = junit_names(entry.descriptor);
+    std::string opening = testcase_opening(names, time_attribute(entry.duration));
+    return std::visit(
+        [&](const auto& outcome) -> std::optional<std::string> {
+            using Outcome = std::decay_t<decltype(outcome)>;
+            if constexpr (std::is_same_v<Outcome, engine::Passed>) {
+                if (show_output && !entry.output.empty())
+                    return opening + "><system-out>" + to_cdata(entry.output) + "</system-out></testcase>";
+                return opening + "/>";
+            } else if constexpr (std::is_same_v<Outcome, engine::Failed>) {
+                return opening + failure_body("<failure type=\"assert\"/>", entry.output);
+            } else if constexpr (std::is_same_v<Outcome, engine::FailedWithMessage>) {
+                return opening + failure_body("<failure message=\"" + attribute_text(outcome.message) +
+                                                  "\" type=\"assert\"/>",
+                                              entry.output);
+            } else if constexpr (std::is_same_v<Outcome, engine::TimeLimitExceeded>) {
+                return opening + "><failure type=\"timeout\"/></testcase>";
+            } else if constexpr (std::is_same_v<Outcome, engine::Ignored>) {
+                return std::nullopt;
+            } else {
+                static_assert(std::is_same_v<Outcome, engine::Measured>);
+                return "<testcase classname=\"benchmark::" + attribute_text(names.class_name) + "\" name=\"" +
+                       attribute_text(names.test_name) + "\" time=\"" +
+                       engine::shortest_decimal(outcome.samples.sum) + "\" />";
+            }
+        },
+        entry.outcome);
+}
+
+}  // namespace
+
+JunitNames junit_names(const engine::CaseDescriptor& descriptor) {
+    const std::string& name = descriptor.name;
+    switch (descriptor.kind) {
+        case engine::CaseKind::Integration: return {"integration", name};
+        case engine::CaseKind::Documentation: return {"doctest", name};
+        case engine::CaseKind::Unit: {
+            auto separator = name.rfind("::");
+            if (separator == std::string::npos || separator == 0) return {"unit", name};
+            return {name.substr(0, separator), name.substr(separator + 2)};
+        }
+        case engine::CaseKind::Unknown: break;
+    }
+    return {"test", name};
+}
+
+IoStatus JunitReporter::write_fragment(std::string_view fragment) {
+    // The document is promised to be one line; escaping keeps line feeds out
+    // of every piece, so one here is a fault of this file.
+    if (fragment.find('\n') != std::string_view::npos)
+        engine::raise_fatal("JUnit report fragment holds a line break");
+    return output_.write(fragment);
+}
+
+IoStatus JunitReporter::discovery_start() { return {}; }
+
+IoStatus JunitReporter::case_discovered(const engine::CaseDescriptor&, std::string_view) { return {}; }
+
+IoStatus JunitReporter::discovery_finish(const engine::ListingState&) { return {}; }
+
+IoStatus JunitReporter::run_start(std::uint64_t, std::optional<std::uint64_t>) { return write_fragment(declaration); }
+
+IoStatus JunitReporter::case_start(const engine::CaseDescriptor&) { return {}; }
+
+IoStatus JunitReporter::case_timeout(const engine::CaseDescriptor&) { return {}; }
+
+IoStatus JunitReporter::case_result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
+                                    std::optional<engine::Duration> exec_time, std::string_view output,
+                                    const engine::RunState&) {
+    entries_.push_back(JunitEntry{descriptor, outcome, exec_time.value_or(engine::Duration{0}), std::string(output)});
+    return {};
+}
+
+Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
+    std::vector<JunitEntry> entries = std::exchange(entries_, {});
+    auto write = [&](std::string_view fragment) { return write_fragment(fragment); };
+
+    if (auto written = write("<testsuites>"); !written) return Err{written.error()};
+    std::string suite = "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
+                        std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
+                        "\" skipped=\"" + std::to_string(state.ignored) + "\" >";
+    if (auto written = write(suite); !written) return Err{written.error()};
+    for (const JunitEntry& entry : entries) {
+        std::optional<std::string> element = testcase_element(entry, state.show_output);
+        if (!element) continue;
+        if (auto written = write(*element); !written) return Err{written.error()};
+    }
+    for (std::string_view closing : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>"}) {
+        if (auto written = write(closing); !written) return Err{written.error()};
+    }
+    if (auto written = output_.write("\n"); !written) return Err{written.error()};
+    return state.failed == 0;
+}
+
+IoStatus JunitReporter::merged_doctest_times(double total_seconds, double compilation_seconds) {
+    // Never called by this runner. Written without a line break so that the
+    // report keeps to one line.
+    return write_fragment("<report total_time=\"" + engine::shortest_decimal(total_seconds) +
+                          "\" compilation_time=\"" + engine::shortest_decimal(compilation_seconds) +
+                          "\"></report>");
+}
+
+}  // namespace runner::report

@@ -1,0 +1,25 @@
+#include "runner/report/summary.hpp"
+
+#include <string>
+
+#include "runner/engine/time_display.hpp"
+#include "runner/report/coloured_word.hpp"
+
+namespace runner::report {
+
+IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
+    if (auto status = write_flushed(output, "\ntest result: "); !status) return status;
+    auto coloured = state.failed == 0 ? write_coloured(output, use_color, "ok", colour::green)
+                                      : write_coloured(output, use_color, "FAILED", colour::red);
+    if (!coloured) return coloured;
+
+    std::string counts = ". " + std::to_string(state.passed) + " passed; " + std::to_string(state.failed) +
+                         " failed; " + std::to_string(state.ignored) + " ignored; " +
+                         std::to_string(state.measured) + " measured; " + std::to_string(state.filtered_out) +
+                         " filtered out";
+    if (state.elapsed) counts += "; finished in " + engine::run_time_text(*state.elapsed);
+    if (auto status = write_flushed(output, counts); !status) return status;
+    return write_flushed(output, "\n\n");
+}
+
+}  // namespace runner::report

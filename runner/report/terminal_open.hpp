@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runner/report/report_output.hpp"
+#include "runner/report/terminfo_description.hpp"
+
+namespace runner::report {
+
+// What the choice of a terminal description depends on.
+struct TerminalEnvironment {
+    std::optional<std::string> term{};           // TERM
+    std::optional<std::string> terminfo{};       // TERMINFO
+    std::optional<std::string> terminfo_dirs{};  // TERMINFO_DIRS
+    std::optional<std::string> msyscon{};        // MSYSCON
+    std::optional<std::string> home{};           // the user's home directory
+};
+
+// The process's own TERM, TERMINFO, TERMINFO_DIRS, MSYSCON and home directory.
+TerminalEnvironment process_terminal_environment();
+
+// The description of the environment's terminal: the first description file
+// found for TERM, else (no TERM, no file, or a file that cannot be read or
+// parsed) the built-in one when MSYSCON is "mintty.exe", else nothing.
+std::optional<TerminfoDescription> terminal_description(const TerminalEnvironment& environment);
+
+// `plain` as a TerminfoTerminal when the environment's terminal has a
+// description, else `plain` itself, which then reports no colours.
+std::unique_ptr<ReportOutput> open_terminal_output(std::unique_ptr<ReportOutput> plain,
+                                                   const TerminalEnvironment& environment);
+
+// Standard output as the reports' output, from the process's environment:
+// a TerminfoTerminal over StdoutOutput, or the plain StdoutOutput.
+std::unique_ptr<ReportOutput> open_stdout_output();
+
+}  // namespace runner::report
