@@ -117,7 +117,7 @@ TEST_P(SelectionEndToEnd, MatchesItsExpectedFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenarios, SelectionEndToEnd, testing::ValuesIn(scenarios()),
-                         [](const testing::TestParamInfo<Scenario>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Scenario>& param_info) { return param_info.param.name; });
 
 }  // namespace
 }  // namespace runner_tests
