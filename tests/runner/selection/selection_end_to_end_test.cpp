@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ struct Scenario {
     std::vector<std::string> arguments;
     EnvironmentChanges environment;
 };
+
+// Names the scenario in test listings instead of dumping its bytes.
+void PrintTo(const Scenario& scenario, std::ostream* out) { *out << scenario.name; }
 
 const EnvironmentChanges unstable{{"TEST_ALLOW_UNSTABLE", "1"}};
 
