@@ -4,16 +4,16 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/log_file.hpp"
 #include "runner/engine/selection.hpp"
+#include "runner/platform/output_file.hpp"
 
 namespace runner::engine {
 
 platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
                               Reporter& reporter) {
-    std::optional<LogFile> log;
+    std::optional<platform::OutputFile> log;
     if (options.log_file) {
-        auto created = LogFile::create(*options.log_file);
+        auto created = platform::OutputFile::create(*options.log_file);
         if (!created) return Err{std::move(created).error()};
         log.emplace(std::move(created).value());
     }

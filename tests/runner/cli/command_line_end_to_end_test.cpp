@@ -1,28 +1,31 @@
 // The command line as a user meets it: a child process per row, with its whole
-// standard error, standard output and exit status compared. The child gets an
-// environment of its own, so the variables of the machine running the tests
-// play no part.
+// standard error, standard output and exit status compared. The runner's
+// variables are unset in the child unless a row sets them, so the environment
+// of the machine running the tests plays no part.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/runner/cli/child_run.hpp"
+#include "tests/runner/support/expected_file.hpp"
+#include "tests/runner/support/output_masks.hpp"
+#include "tests/runner/support/suite_process.hpp"
 
 namespace runner_tests {
 namespace {
 
+using runner::test_support::ChildResult;
+using runner::test_support::EnvironmentChanges;
+
+// A full path: the help text must show it unchanged.
 const std::string probe = PROBE_PATH;
 const std::string expected_dir = EXPECTED_DIR;
-// A full path, to show that the help text keeps the program name as passed.
-const std::string program_name = "/opt/suite/bin/golden_yop";
 
-ChildRun run_probe(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {}) {
-    std::vector<std::string> argv = {program_name};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return run_child(probe, argv, environment);
+ChildResult run_probe(const std::vector<std::string>& arguments, const EnvironmentChanges& environment = {}) {
+    return runner::test_support::run_child(probe, arguments, environment);
 }
 
 std::string unstable_flag(const std::string& name) {
@@ -31,11 +34,11 @@ std::string unstable_flag(const std::string& name) {
 
 struct RefusedCase {
     std::vector<std::string> arguments;
-    std::vector<std::string> environment;
+    EnvironmentChanges environment;
     std::string err;  // the whole standard error
 };
 
-const std::string allow = "TEST_ALLOW_UNSTABLE=1";
+const std::pair<const std::string, std::optional<std::string>> allow{"TEST_ALLOW_UNSTABLE", "1"};
 
 const std::vector<RefusedCase>& refused_cases() {
     static const std::vector<RefusedCase> cases = {
@@ -68,10 +71,10 @@ const std::vector<RefusedCase>& refused_cases() {
         {{"--help", "--color", "a", "--color", "b"}, {}, "error: Option 'color' given more than once\n"},
         // -Z and its variable.
         {{"-Z", "unstable-options", "--format", "json"}, {}, "error: the option `Z` is only accepted on the nightly compiler\n"},
-        {{"-Zunstable-options"}, {"TEST_ALLOW_UNSTABLE=\xff"}, "error: the option `Z` is only accepted on the nightly compiler\n"},
+        {{"-Zunstable-options"}, {{"TEST_ALLOW_UNSTABLE", "\xff"}}, "error: the option `Z` is only accepted on the nightly compiler\n"},
         {{"-Z", "foo"}, {allow}, "error: Unrecognized option to `Z`\n"},
         {{"--include-ignored", "--ignored", "-Z", "bad"}, {allow}, "error: Unrecognized option to `Z`\n"},
-        {{"-Z", "bad", "--format", "json"}, {allow, "TEST_SHUFFLE_SEED=abc"}, "error: Unrecognized option to `Z`\n"},
+        {{"-Z", "bad", "--format", "json"}, {allow, {"TEST_SHUFFLE_SEED", "abc"}}, "error: Unrecognized option to `Z`\n"},
         // Unstable options without -Z, in check order.
         {{"--force-run-in-process"}, {}, unstable_flag("force-run-in-process")},
         {{"--fail-fast", "--exclude-should-panic"}, {}, unstable_flag("exclude-should-panic")},
@@ -127,44 +130,48 @@ std::string arguments_text(const std::vector<std::string>& arguments) {
 TEST(CommandLineEndToEnd, RefusedCommandLinesPrintOneErrorLine) {
     for (const RefusedCase& c : refused_cases()) {
         SCOPED_TRACE(arguments_text(c.arguments));
-        ChildRun run = run_probe(c.arguments, c.environment);
+        ChildResult run = run_probe(c.arguments, c.environment);
         EXPECT_EQ(run.err, c.err);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.exit_status, 101);
+        EXPECT_EQ(run.status, 101);
     }
 }
 
 TEST(CommandLineEndToEnd, AcceptedCommandLinesPrintNothing) {
-    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+    const std::vector<std::pair<std::vector<std::string>, EnvironmentChanges>> cases = {
         {{}, {}},
         {{"--nocapture"}, {}},
         {{"--", "--list", "-x"}, {}},
         {{"-"}, {}},
-        {{"-Z", "unstable-options", "--format", "json"}, {"TEST_ALLOW_UNSTABLE=0"}},
-        {{"-Zunstable-options", "--format", "junit"}, {"TEST_ALLOW_UNSTABLE="}},
-        {{"--test-threads", "1"}, {"TEST_THREADS=abc"}},
+        {{"-Z", "unstable-options", "--format", "json"}, {{"TEST_ALLOW_UNSTABLE", "0"}}},
+        {{"-Zunstable-options", "--format", "junit"}, {{"TEST_ALLOW_UNSTABLE", ""}}},
+        {{"--test-threads", "1"}, {{"TEST_THREADS", "abc"}}},
     };
     for (const auto& [arguments, environment] : cases) {
         SCOPED_TRACE(arguments_text(arguments));
-        ChildRun run = run_probe(arguments, environment);
+        ChildResult run = run_probe(arguments, environment);
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.status, 0);
     }
 }
 
 TEST(CommandLineEndToEnd, LogfileWarningHasNoLineEnd) {
-    ChildRun run = run_probe({"--logfile", "run.log", "--list"});
+    ChildResult run = run_probe({"--logfile", "run.log", "--list"});
     EXPECT_EQ(run.out, "warning: `--logfile` is deprecated");
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(CommandLineEndToEnd, HelpIsShownBeforeAnyCheck) {
-    ChildRun first = run_probe({"--help"});
-    EXPECT_EQ(first.out, expected_file(expected_dir + "/help.txt", first.out));
+    ChildResult first = run_probe({"--help"});
+    // The program's path depends on the build folder; the rest is compared whole.
+    const std::string usage = "Usage: " + probe + " [OPTIONS] [FILTERS...]\n";
+    ASSERT_TRUE(first.out.starts_with(usage)) << first.out;
+    runner::test_support::expect_equals_file("Usage: PROGRAM [OPTIONS] [FILTERS...]\n" + first.out.substr(usage.size()),
+                                             expected_dir + "/help.txt");
     EXPECT_EQ(first.err, "");
-    EXPECT_EQ(first.exit_status, 0);
+    EXPECT_EQ(first.status, 0);
 
     const std::vector<std::vector<std::string>> spellings = {
         {"-h"}, {"--h"}, {"-hq"}, {"-h", "-q"}, {"--help", "--test-threads", "0"},
@@ -172,36 +179,36 @@ TEST(CommandLineEndToEnd, HelpIsShownBeforeAnyCheck) {
     };
     for (const std::vector<std::string>& arguments : spellings) {
         SCOPED_TRACE(arguments_text(arguments));
-        ChildRun run = run_probe(arguments, {"TEST_SHUFFLE_SEED=abc", allow});
+        ChildResult run = run_probe(arguments, {{"TEST_SHUFFLE_SEED", "abc"}, allow});
         EXPECT_EQ(run.out, first.out);
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.exit_status, 0);
+        EXPECT_EQ(run.status, 0);
     }
 }
 
 // The failure text names the thread's kernel id and a source position, which vary.
 std::string mask_failure(const std::string& text) {
-    std::string masked = std::regex_replace(text, std::regex(R"(thread 'main' \(\d+\))"), "thread 'main' (ID)");
-    return std::regex_replace(masked, std::regex(R"(panicked at [^\n]*:\n)"), "panicked at LOCATION:\n");
+    return std::regex_replace(runner::test_support::mask_thread_ids(text), std::regex(R"(panicked at [^\n]*:\n)"),
+                              "panicked at LOCATION:\n");
 }
 
 TEST(CommandLineEndToEnd, BadShuffleSeedVariableStopsTheMainThread) {
     for (const std::string value : {"abc", "", "-1"}) {
         SCOPED_TRACE(value);
-        ChildRun run = run_probe({"-Zunstable-options"}, {allow, "TEST_SHUFFLE_SEED=" + value});
-        EXPECT_EQ(mask_failure(run.err), "\nthread 'main' (ID) panicked at LOCATION:\nTEST_SHUFFLE_SEED is `" + value +
+        ChildResult run = run_probe({"-Zunstable-options"}, {allow, {"TEST_SHUFFLE_SEED", value}});
+        EXPECT_EQ(mask_failure(run.err), "\nthread 'main' (TID) panicked at LOCATION:\nTEST_SHUFFLE_SEED is `" + value +
                                              "`, should be a number.\nnote: run with `TEST_BACKTRACE=1` environment "
                                              "variable to display a backtrace\n");
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.exit_status, 101);
+        EXPECT_EQ(run.status, 101);
     }
 }
 
 TEST(CommandLineEndToEnd, ShuffleSeedVariableIsReadBeforeLaterChecks) {
-    ChildRun run = run_probe({"-Zunstable-options", "--include-ignored", "--ignored"}, {allow, "TEST_SHUFFLE_SEED=x"});
+    ChildResult run = run_probe({"-Zunstable-options", "--include-ignored", "--ignored"}, {allow, {"TEST_SHUFFLE_SEED", "x"}});
     EXPECT_NE(run.err.find("TEST_SHUFFLE_SEED is `x`, should be a number."), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("error:"), std::string::npos) << run.err;
-    EXPECT_EQ(run.exit_status, 101);
+    EXPECT_EQ(run.status, 101);
 }
 
 }  // namespace

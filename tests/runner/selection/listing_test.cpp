@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runner/engine/listing.hpp"
-#include "tests/runner/cli/child_run.hpp"
+#include "tests/runner/selection/temp_dir.hpp"
 #include "tests/runner/selection/case_tables.hpp"
 
 namespace runner::engine {
