@@ -1,19 +1,117 @@
 #include "runner/run_suite.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
+
+#include "runner/cli/parse_command_line.hpp"
+#include "runner/engine/capture.hpp"
+#include "runner/engine/listing.hpp"
+#include "runner/engine/run_driver.hpp"
+#include "runner/engine/run_events.hpp"
+#include "runner/engine/selection.hpp"
+#include "runner/platform/console.hpp"
+#include "runner/platform/output_file.hpp"
+#include "runner/report/reporter_factory.hpp"
+#include "runner/report/case_label.hpp"
+#include "runner/report/stdout_output.hpp"
+#include "runner/report/terminal_color_rule.hpp"
+#include "runner/report/terminal_open.hpp"
 
 namespace runner {
+namespace {
 
-int run_suite_status(const std::vector<std::string>&, const std::vector<engine::CaseDescriptor>&) { return 0; }
+constexpr int failure_status = 101;
+
+int io_error_status(const platform::IoError& error) {
+    (void)platform::write_stderr("error: io error when listing tests: " + platform::debug_text(error) + "\n");
+    return failure_status;
+}
+
+std::uint64_t worker_count(const cli::RunOptions& options) {
+    return options.test_threads ? *options.test_threads : cli::default_thread_count();
+}
+
+int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
+    report::StdoutOutput output;
+    std::unique_ptr<engine::Reporter> reporter = report::make_listing_reporter(options.format, output);
+    if (platform::IoStatus status = engine::list_cases(table, options, *reporter); !status)
+        return io_error_status(status.error());
+    return 0;
+}
+
+int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
+    std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
+    report::ReporterSetup setup{
+        .format = options.format,
+        .use_color = report::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
+        .timing = options.timing,
+        .name_width = report::benchmark_name_width(table),
+        .multithreaded = worker_count(options) > 1,
+    };
+    std::unique_ptr<engine::Reporter> reporter = report::make_run_reporter(setup, *output);
+
+    engine::RunState state;
+    state.show_output = options.show_output;
+    std::optional<platform::OutputFile> log_file;
+    if (options.log_file) {
+        auto created = platform::OutputFile::create(*options.log_file);
+        if (!created) return io_error_status(created.error());
+        log_file.emplace(std::move(created).value());
+    }
+
+    if (!options.no_capture) engine::install_stream_capture();
+    engine::FatalFailureHook fatal_hook(!options.no_capture);
+
+    auto started = std::chrono::steady_clock::now();
+    engine::RunPlan plan = engine::plan_run(table, options);
+    std::optional<std::uint64_t> seed = engine::shuffle_seed(options);
+
+    engine::DriverSettings settings{
+        .worker_count = worker_count(options),
+        .run_tests = options.run_tests,
+        .run_benchmarks = options.run_benchmarks,
+        .fail_fast = options.fail_fast,
+        .case_settings = {.capture_output = !options.no_capture, .timing = options.timing},
+    };
+    engine::RunEventHandler handler(*reporter, state, log_file ? &*log_file : nullptr);
+    platform::IoStatus driven =
+        engine::drive_run(std::move(plan), seed, settings, [&](const engine::RunEvent& event) { return handler.handle(event); });
+    if (!driven) return io_error_status(driven.error());
+
+    state.elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
+    Result<bool, platform::IoError> passed = reporter->run_finish(state);
+    if (!passed) return io_error_status(passed.error());
+    return passed.value() ? 0 : failure_status;
+}
+
+}  // namespace
+
+int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
+    // A reader that goes away (a closed pipe) must show up as a failed write.
+    platform::ignore_broken_pipe_signal();
+
+    cli::ParseResult parsed = cli::parse_command_line(arguments);
+    if (std::holds_alternative<cli::HelpShown>(parsed)) return 0;
+    if (const auto* error = std::get_if<cli::CommandLineError>(&parsed)) {
+        (void)platform::write_stderr("error: " + error->message + "\n");
+        return failure_status;
+    }
+    const cli::RunOptions& options = std::get<cli::RunOptions>(parsed);
+    return options.list ? list(table, options) : run(table, options);
+}
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     int status = run_suite_status(arguments, table);
-    if (status != 0) {
-        std::cout.flush();
-        std::cerr.flush();
-        std::exit(status);
-    }
+    if (status == 0) return;
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    // Cases abandoned by fail-fast or an error may still run; leave without
+    // running static destructors underneath them.
+    std::_Exit(status);
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
