@@ -86,13 +86,12 @@ CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : previous_(st
 CaptureScope::~CaptureScope() { attached_buffer = std::move(previous_); }
 
 void install_stream_capture() {
+    // The buffers are never destroyed: the standard streams are flushed at
+    // exit after every function-local static is gone, and must still find them.
     static const bool installed = [] {
-        static CapturingStreambuf out(std::cout.rdbuf());
-        static CapturingStreambuf err(std::cerr.rdbuf());
-        static CapturingStreambuf log(std::clog.rdbuf());
-        std::cout.rdbuf(&out);
-        std::cerr.rdbuf(&err);
-        std::clog.rdbuf(&log);
+        std::cout.rdbuf(new CapturingStreambuf(std::cout.rdbuf()));
+        std::cerr.rdbuf(new CapturingStreambuf(std::cerr.rdbuf()));
+        std::clog.rdbuf(new CapturingStreambuf(std::clog.rdbuf()));
         return true;
     }();
     (void)installed;
