@@ -8,6 +8,7 @@
 
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
+#include "runner/engine/failure.hpp"
 #include "runner/engine/listing.hpp"
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_events.hpp"
@@ -82,6 +83,11 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (!driven) return io_error_status(driven.error());
 
     state.elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
+    // Unless fail-fast stopped the run early, every case to run reports exactly once.
+    const std::uint64_t reported = state.passed + state.failed + state.ignored + state.measured;
+    if (!options.fail_fast && reported != state.total)
+        engine::raise_fatal("internal error: " + std::to_string(reported) + " of " + std::to_string(state.total) +
+                            " cases reported");
     Result<bool, platform::IoError> passed = reporter->run_finish(state);
     if (!passed) return io_error_status(passed.error());
     return passed.value() ? 0 : failure_status;

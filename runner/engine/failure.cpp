@@ -1,5 +1,6 @@
 #include "runner/engine/failure.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 
@@ -15,7 +16,9 @@ void raise_failure(std::string message, std::source_location where) {
 void raise_fatal(std::string message, std::source_location where) {
     write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
     std::cout.flush();
-    std::exit(101);
+    std::fflush(nullptr);
+    // Case threads may still be running; leave without destroying statics under them.
+    std::_Exit(101);
 }
 
 std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
