@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/runner/support/temporary_directory.hpp"
+
 // Helpers of the golden suite's tests: private environment and temporary
 // directory settings, calling cases as the runner does, and finding checks in
 // the suite's sources.
@@ -52,30 +54,21 @@ private:
 // homes its cases leave behind. Removed with its contents at the end.
 class ScratchTempDir {
 public:
-    ScratchTempDir() : path_(make()), tmpdir_("TMPDIR", path_.string()) {}
-    ~ScratchTempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    ScratchTempDir() : tmpdir_("TMPDIR", directory_.path().string()) {}
     ScratchTempDir(const ScratchTempDir&) = delete;
     ScratchTempDir& operator=(const ScratchTempDir&) = delete;
 
-    const std::filesystem::path& path() const { return path_; }
+    const std::filesystem::path& path() const { return directory_.path(); }
 
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_))
+        for (const auto& entry : std::filesystem::directory_iterator(path()))
             names.push_back(entry.path().filename().string());
         return names;
     }
 
 private:
-    static std::filesystem::path make() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "golden_test.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        return pattern;
-    }
-    std::filesystem::path path_;
+    runner::test_support::TemporaryDirectory directory_;  // made before TMPDIR points at it
     ScopedEnv tmpdir_;
 };
 

@@ -147,24 +147,4 @@ IoStatus StringOutput::write(std::string_view bytes) {
     return {};
 }
 
-TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "terminfo-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
-    path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TemporaryDirectory::write_file(const std::filesystem::path& relative, std::string_view bytes) const {
-    std::filesystem::path full = path_ / relative;
-    std::filesystem::create_directories(full.parent_path());
-    std::ofstream file(full, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + full.string());
-    return full;
-}
-
 }  // namespace runner::report::testing

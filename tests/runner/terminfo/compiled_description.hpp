@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/runner/support/temporary_directory.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -49,21 +51,6 @@ private:
     bool fail_writes_;
 };
 
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object ends.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    // Writes `bytes` to `relative`, creating the directories on the way.
-    std::filesystem::path write_file(const std::filesystem::path& relative, std::string_view bytes) const;
-
-private:
-    std::filesystem::path path_;
-};
+using TemporaryDirectory = runner::test_support::TemporaryDirectory;
 
 }  // namespace runner::report::testing

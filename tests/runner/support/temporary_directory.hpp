@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace runner::test_support {
+
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the object ends.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "runner-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // Writes `bytes` to `relative`, creating the directories on the way.
+    std::filesystem::path write_file(const std::filesystem::path& relative, std::string_view bytes) const {
+        std::filesystem::path full = path_ / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream file(full, std::ios::binary);
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!file) throw std::runtime_error("cannot write " + full.string());
+        return full;
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace runner::test_support
