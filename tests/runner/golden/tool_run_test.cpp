@@ -198,8 +198,9 @@ TEST(RunCaptured, TheChildStartsWithDefaultSignalsAndNoneBlocked) {
 TEST(RunCaptured, TheChildInheritsNoDescriptorButItsThreePipes) {
     int stray = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
     ASSERT_GE(stray, 0);
-    // ls lists the descriptors of the shell, which waits for it.
-    ToolRun run = run_ok(bash_command("ls /proc/$$/fd | tr '\\n' ' '; true"));
+    // The shell probes its own descriptor table with builtins only: a pipeline or a command
+    // substitution would open pipes of its own while the table is read.
+    ToolRun run = run_ok(bash_command("for n in {0..1023}; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; done; true"));
     ::close(stray);
     EXPECT_EQ(text_of(run.stdout), "0 1 2 ");
 }
