@@ -1,13 +1,12 @@
 #include "runner/engine/failure_text.hpp"
 
-#include <execinfo.h>
-
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "runner/engine/capture.hpp"
+#include "runner/platform/backtrace.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
@@ -31,15 +30,14 @@ BacktraceStyle backtrace_style() {
 std::atomic<bool> first_failure_seen{false};
 
 std::string backtrace_text(BacktraceStyle style) {
-    void* frames[64];
-    int count = ::backtrace(frames, 64);
-    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count), &std::free);
+    const std::vector<std::string> frames = platform::stack_frames();
+    const int count = static_cast<int>(frames.size());
     std::string text = "stack backtrace:\n";
     // The short form leaves out the frames of the failure machinery itself.
     int first = style == BacktraceStyle::Short ? 3 : 0;
     for (int i = first; i < count; ++i) {
         text += "  " + std::to_string(i - first) + ": ";
-        text += symbols ? symbols.get()[i] : "<unknown>";
+        text += frames[static_cast<std::size_t>(i)];
         text += "\n";
     }
     if (style == BacktraceStyle::Short)

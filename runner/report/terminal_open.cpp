@@ -1,5 +1,6 @@
 #include "runner/report/terminal_open.hpp"
 
+#include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/user_home.hpp"
 #include "runner/report/stdout_output.hpp"
@@ -33,14 +34,18 @@ std::optional<TerminfoDescription> terminal_description(const TerminalEnvironmen
 }
 
 std::unique_ptr<ReportOutput> open_terminal_output(std::unique_ptr<ReportOutput> plain,
-                                                   const TerminalEnvironment& environment) {
+                                                   const TerminalEnvironment& environment,
+                                                   std::optional<ConsoleAccess> console) {
     auto description = terminal_description(environment);
-    if (!description) return plain;
-    return std::make_unique<TerminfoTerminal>(std::move(plain), std::move(*description));
+    if (description) return std::make_unique<TerminfoTerminal>(std::move(plain), std::move(*description));
+    if (console) return std::make_unique<ConsoleTerminal>(std::move(plain), std::move(*console));
+    return plain;
 }
 
 std::unique_ptr<ReportOutput> open_stdout_output() {
-    return open_terminal_output(std::make_unique<StdoutOutput>(), process_terminal_environment());
+    std::optional<ConsoleAccess> console;
+    if (platform::console_has_text_attributes()) console = stdout_console_access();
+    return open_terminal_output(std::make_unique<StdoutOutput>(), process_terminal_environment(), std::move(console));
 }
 
 }  // namespace runner::report

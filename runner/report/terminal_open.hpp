@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/report/console_terminal.hpp"
 #include "runner/report/report_output.hpp"
 #include "runner/report/terminfo_description.hpp"
 
@@ -27,12 +28,16 @@ TerminalEnvironment process_terminal_environment();
 std::optional<TerminfoDescription> terminal_description(const TerminalEnvironment& environment);
 
 // `plain` as a TerminfoTerminal when the environment's terminal has a
-// description, else `plain` itself, which then reports no colours.
+// description; else as a ConsoleTerminal on `console` when there is one (a
+// platform whose console takes text attributes); else `plain` itself, which
+// then reports no colours.
 std::unique_ptr<ReportOutput> open_terminal_output(std::unique_ptr<ReportOutput> plain,
-                                                   const TerminalEnvironment& environment);
+                                                   const TerminalEnvironment& environment,
+                                                   std::optional<ConsoleAccess> console = std::nullopt);
 
 // Standard output as the reports' output, from the process's environment:
-// a TerminfoTerminal over StdoutOutput, or the plain StdoutOutput.
+// a TerminfoTerminal over StdoutOutput; on Windows else a ConsoleTerminal;
+// elsewhere else the plain StdoutOutput.
 std::unique_ptr<ReportOutput> open_stdout_output();
 
 }  // namespace runner::report
