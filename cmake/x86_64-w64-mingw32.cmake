@@ -24,4 +24,5 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # ctest and the test discovery run the executables through wine. Debian's
 # wine64 package keeps its loader out of the search path.
 find_program(WINE_PROGRAM NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${WINE_PROGRAM})
+# WINEDEBUG=-all keeps wine's own diagnostics out of the tests' output.
+set(CMAKE_CROSSCOMPILING_EMULATOR env WINEDEBUG=-all ${WINE_PROGRAM})
