@@ -1,32 +1,27 @@
 #pragma once
 
-#include <optional>
-
 #include "runner/engine/reporter.hpp"
 #include "runner/engine/run_event.hpp"
 #include "runner/engine/run_state.hpp"
-#include "runner/platform/output_file.hpp"
 
 namespace runner::engine {
 
-// Turns the driver's events into reporter calls, run log lines and RunState
-// updates. Lives on the driver's thread for one run.
+// The one place a run's reporter is called from: turns the driver's events
+// into reporter calls and RunState updates, then finishes the run. Lives on
+// the driver's thread for one run; the run log, when there is one, is part of
+// `reporter`.
 class RunEventHandler {
 public:
-    RunEventHandler(Reporter& reporter, RunState& state, platform::OutputFile* log_file)
-        : reporter_(reporter), state_(state), log_file_(log_file) {}
+    RunEventHandler(Reporter& reporter, RunState& state) : reporter_(reporter), state_(state) {}
 
     IoStatus handle(const RunEvent& event);
 
-private:
-    IoStatus finished(const CaseReport& report);
+    // After the last event: stores `elapsed` and answers whether the run passed.
+    Result<bool, IoError> finish(Duration elapsed);
 
+private:
     Reporter& reporter_;
     RunState& state_;
-    platform::OutputFile* log_file_;
 };
-
-// Adds a finished case to the counters and lists of `state`.
-void record_outcome(RunState& state, const CaseReport& report);
 
 }  // namespace runner::engine

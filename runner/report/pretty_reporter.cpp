@@ -36,8 +36,6 @@ std::string count_of(std::uint64_t count, std::string_view word) {
 PrettyReporter::PrettyReporter(ReportOutput& output, PrettySettings settings)
     : output_(output), settings_(std::move(settings)) {}
 
-IoStatus PrettyReporter::discovery_start() { return {}; }
-
 IoStatus PrettyReporter::case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) {
     return write_flushed(output_, discovered_line(descriptor, kind_word));
 }
@@ -65,16 +63,14 @@ IoStatus PrettyReporter::case_timeout(const CaseDescriptor& descriptor) {
     return write_flushed(output_, case_timeout_line(descriptor));
 }
 
-IoStatus PrettyReporter::case_result(const CaseDescriptor& descriptor, const CaseOutcome& outcome,
-                                     std::optional<Duration> exec_time, std::string_view /*output*/,
-                                     const RunState& /*state*/) {
+IoStatus PrettyReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
     if (settings_.multithreaded) {
-        if (auto status = write_flushed(output_, case_label(descriptor, settings_.name_width)); !status) {
+        if (auto status = write_flushed(output_, case_label(report.descriptor, settings_.name_width)); !status) {
             return status;
         }
     }
-    if (auto status = write_outcome(descriptor, outcome); !status) return status;
-    if (auto status = write_time(descriptor, exec_time); !status) return status;
+    if (auto status = write_outcome(report.descriptor, report.outcome); !status) return status;
+    if (auto status = write_time(report.descriptor, report.exec_time); !status) return status;
     return write_flushed(output_, "\n");
 }
 

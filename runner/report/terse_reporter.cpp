@@ -29,13 +29,9 @@ constexpr std::uint64_t marks_per_line = 87;
 
 TerseReporter::TerseReporter(ReportOutput& output, TerseSettings settings) : output_(output), settings_(settings) {}
 
-IoStatus TerseReporter::discovery_start() { return {}; }
-
 IoStatus TerseReporter::case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) {
     return write_flushed(output_, discovered_line(descriptor, kind_word));
 }
-
-IoStatus TerseReporter::discovery_finish(const ListingState& /*state*/) { return {}; }
 
 IoStatus TerseReporter::run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) {
     announced_count_ = case_count;
@@ -53,9 +49,7 @@ IoStatus TerseReporter::case_timeout(const CaseDescriptor& descriptor) {
     return write_flushed(output_, case_timeout_line(descriptor));
 }
 
-IoStatus TerseReporter::case_result(const CaseDescriptor& descriptor, const CaseOutcome& outcome,
-                                    std::optional<Duration> /*exec_time*/, std::string_view /*output*/,
-                                    const RunState& /*state*/) {
+IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
     return std::visit(
         [&](const auto& result) -> IoStatus {
             using Kind = std::decay_t<decltype(result)>;
@@ -64,15 +58,15 @@ IoStatus TerseReporter::case_result(const CaseDescriptor& descriptor, const Case
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
                 return write_mark("i", colour::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
-                return write_measured(descriptor, result.samples);
+                return write_measured(report.descriptor, result.samples);
             } else {
                 static_assert(std::is_same_v<Kind, engine::Failed> ||
                               std::is_same_v<Kind, engine::FailedWithMessage> ||
                               std::is_same_v<Kind, engine::TimeLimitExceeded>);
-                return write_failure(descriptor);
+                return write_failure(report.descriptor);
             }
         },
-        outcome);
+        report.outcome);
 }
 
 IoStatus TerseReporter::write_mark(std::string_view mark, unsigned colour) {

@@ -1,34 +1,29 @@
-#include "runner/engine/run_events.hpp"
+#include "runner/engine/run_event_handler.hpp"
 
 #include <gtest/gtest.h>
-
-#include "runner/engine/run_log.hpp"
 
 namespace runner::engine {
 namespace {
 
-// Records what each reporter call saw.
+// Records what each reporter call of a run saw.
 class RecordingReporter final : public Reporter {
 public:
     std::vector<std::string> calls;
 
-    IoStatus discovery_start() override { return note("discovery_start"); }
-    IoStatus case_discovered(const CaseDescriptor& d, std::string_view kind) override {
-        return note("case_discovered " + d.name + " " + std::string(kind));
-    }
-    IoStatus discovery_finish(const ListingState&) override { return note("discovery_finish"); }
     IoStatus run_start(std::uint64_t count, std::optional<std::uint64_t>) override {
         return note("run_start " + std::to_string(count));
     }
     IoStatus case_start(const CaseDescriptor& d) override { return note("case_start " + d.name); }
     IoStatus case_timeout(const CaseDescriptor& d) override { return note("case_timeout " + d.name); }
-    IoStatus case_result(const CaseDescriptor& d, const CaseOutcome&, std::optional<Duration>, std::string_view output,
-                         const RunState& state) override {
-        return note("case_result " + d.name + " output=" + std::string(output) + " counted=" +
+    IoStatus case_result(const CaseReport& report, const RunState& state) override {
+        return note("case_result " + report.descriptor.name + " output=" + report.output + " counted=" +
                     std::to_string(state.passed + state.failed + state.ignored + state.measured));
     }
-    Result<bool, IoError> run_finish(const RunState& state) override { return state.failed == 0; }
-    IoStatus merged_doctest_times(double, double) override { return {}; }
+    Result<bool, IoError> run_finish(const RunState& state) override {
+        calls.push_back("run_finish elapsed=" + std::to_string(state.elapsed.value_or(Duration{0}).count()) +
+                        " failed=" + std::to_string(state.failed));
+        return state.failed == 0;
+    }
 
 private:
     IoStatus note(std::string call) {
@@ -46,14 +41,18 @@ CaseReport report_of(std::string name, CaseOutcome outcome, std::string output =
 TEST(RunEventHandler, CallsTheReporterBeforeCountingTheCase) {
     RecordingReporter reporter;
     RunState state;
-    RunEventHandler handler(reporter, state, nullptr);
+    RunEventHandler handler(reporter, state);
     ASSERT_TRUE(handler.handle(FilteredOut{4}));
     ASSERT_TRUE(handler.handle(RunStarting{2, std::nullopt}));
     ASSERT_TRUE(handler.handle(CaseStarting{report_of("a", Passed{}).descriptor}));
     ASSERT_TRUE(handler.handle(CaseFinished{report_of("a", Passed{}, "out")}));
     ASSERT_TRUE(handler.handle(CaseFinished{report_of("b", FailedWithMessage{"why"}, "printed\n")}));
+    Result<bool, IoError> passed = handler.finish(Duration{7});
+    ASSERT_TRUE(passed.has_value());
+    EXPECT_FALSE(passed.value());
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_start 2", "case_start a", "case_result a output=out counted=0",
-                                                        "case_result b output=printed\n counted=1"}));
+                                                        "case_result b output=printed\n counted=1",
+                                                        "run_finish elapsed=7 failed=1"}));
     EXPECT_EQ(state.filtered_out, 4u);
     EXPECT_EQ(state.total, 2u);
     EXPECT_EQ(state.passed, 1u);
@@ -80,28 +79,6 @@ TEST(RunState, EachOutcomeLandsInItsCounterAndList) {
     EXPECT_EQ(state.time_limit_failures.size(), 1u);
     EXPECT_EQ(state.failures.size(), 1u);
     EXPECT_EQ(state.bench_metrics.at("m"), std::make_pair(10.0, 12.0));
-}
-
-TEST(RunLog, OneLinePerOutcome) {
-    CaseReport ignored_with_message = report_of("i", Ignored{});
-    ignored_with_message.descriptor.ignore_message = "slow";
-    CaseReport timed = report_of("t", Passed{});
-    timed.exec_time = std::chrono::milliseconds(1500);
-    const struct {
-        CaseReport report;
-        std::string line;
-    } cases[] = {
-        {report_of("p", Passed{}), "ok p\n"},
-        {report_of("f", Failed{}), "failed f\n"},
-        {report_of("m", FailedWithMessage{"two\nlines"}), "failed: two\nlines m\n"},
-        {report_of("i", Ignored{}), "ignored i\n"},
-        {ignored_with_message, "ignored: slow i\n"},
-        {report_of("t", TimeLimitExceeded{}), "failed (time limit exceeded) t\n"},
-        {report_of("b", Measured{BenchSamples{.median = 1000.5, .min = 1, .max = 6.25}}),
-         "      1,000.50 ns/iter (+/- 5.25) b\n"},
-        {timed, "ok t <1.500s>\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(run_log_line(c.report), c.line);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ struct RecordedRun {
 
     void result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
                 std::optional<engine::Duration> time, std::string_view captured) {
-        ASSERT_TRUE(reporter.case_result(descriptor, outcome, time, captured, state));
+        ASSERT_TRUE(reporter.case_result({0, descriptor, outcome, time, std::string(captured)}, state));
         if (std::holds_alternative<engine::Passed>(outcome)) ++state.passed;
         if (engine::is_failure(outcome)) ++state.failed;
         if (std::holds_alternative<engine::Ignored>(outcome)) ++state.ignored;

@@ -298,7 +298,7 @@ TEST(PrettyRun, ExecutionTimesColouredByTheLimitsOfTheCaseKind) {
         auto descriptor = plain_case("t");
         descriptor.kind = c.kind;
         ASSERT_TRUE(reporter.case_start(descriptor).has_value());
-        ASSERT_TRUE(reporter.case_result(descriptor, Passed{}, c.time, "", {}).has_value());
+        ASSERT_TRUE(reporter.case_result({0, descriptor, Passed{}, c.time, ""}, {}).has_value());
         EXPECT_EQ(terminal.pending(), "");
         EXPECT_EQ(terminal.shown(), "test t ... [fg:2]ok[reset]" + c.after_word) << c.why;
     }
@@ -309,7 +309,7 @@ TEST(PrettyRun, ExecutionTimesNeedTimingAndStayPlainWithoutColour) {
     auto line = [&](PrettySettings settings) {
         FakeOutput terminal(FakeOutput::Kind::Terminal);
         PrettyReporter reporter(terminal, settings);
-        EXPECT_TRUE(reporter.case_result(plain_case("t"), Failed{}, 2s, "", {}).has_value());
+        EXPECT_TRUE(reporter.case_result({0, plain_case("t"), Failed{}, 2s, ""}, {}).has_value());
         return terminal.shown();
     };
     EXPECT_EQ(line({.use_color = false, .timing = timing, .multithreaded = true}), "test t ... FAILED <2.000s>\n");

@@ -61,7 +61,7 @@ public:
     void running_long(const CaseDescriptor& descriptor) { check(reporter_.case_timeout(descriptor)); }
     void finished(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
                   std::optional<Duration> exec_time = std::nullopt) {
-        check(reporter_.case_result(descriptor, outcome, exec_time, output, state));
+        check(reporter_.case_result({0, descriptor, outcome, exec_time, output}, state));
         count(descriptor, outcome, std::move(output));
     }
     // case_start and case_result back to back, as with one worker.

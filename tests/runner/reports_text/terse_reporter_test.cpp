@@ -222,8 +222,8 @@ TEST(TerseRun, NeverShowsExecutionTimes) {
     FakeOutput output;
     TerseReporter reporter(output, {});
     ASSERT_TRUE(reporter.run_start(2, std::nullopt).has_value());
-    ASSERT_TRUE(reporter.case_result(plain_case("a"), Passed{}, 3s, "", {}).has_value());
-    ASSERT_TRUE(reporter.case_result(plain_case("b"), Failed{}, 3s, "", {}).has_value());
+    ASSERT_TRUE(reporter.case_result({0, plain_case("a"), Passed{}, 3s, ""}, {}).has_value());
+    ASSERT_TRUE(reporter.case_result({0, plain_case("b"), Failed{}, 3s, ""}, {}).has_value());
     EXPECT_EQ(output.shown(), "\nrunning 2 tests\n. 1/2\nb --- FAILED\n");
 }
 

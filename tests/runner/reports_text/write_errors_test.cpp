@@ -52,7 +52,7 @@ std::vector<Step> run_steps() {
     }();
     auto result = [](engine::CaseDescriptor descriptor, engine::CaseOutcome outcome) -> Step {
         return [=](Reporter& reporter) {
-            return error_of(reporter.case_result(descriptor, outcome, 1500ms, "", before));
+            return error_of(reporter.case_result({0, descriptor, outcome, 1500ms, ""}, before));
         };
     };
     return {
@@ -149,7 +149,7 @@ TEST(WriteErrors, FailedColourSwitchLeavesTheWordUnwritten) {
     FakeOutput terminal(FakeOutput::Kind::Terminal);
     terminal.fail_on(Operation::SetForeground, 1);
     PrettyReporter reporter(terminal, {.use_color = true, .multithreaded = true});
-    auto status = reporter.case_result(plain_case("a"), engine::Passed{}, std::nullopt, "", {});
+    auto status = reporter.case_result({0, plain_case("a"), engine::Passed{}, std::nullopt, ""}, {});
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().message, "fake output closed");
     EXPECT_EQ(terminal.shown(), "test a ... ");

@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "runner/engine/listing.hpp"
-#include "tests/runner/selection/temp_dir.hpp"
 #include "tests/runner/selection/case_tables.hpp"
 
 namespace runner::engine {
 namespace {
 
 using runner_tests::mixed_table;
-using runner_tests::read_file;
-using runner_tests::TempDir;
 
 // Records every call; can be told to fail the n-th case_discovered call.
 class RecordingReporter final : public Reporter {
@@ -41,10 +36,7 @@ public:
     IoStatus run_start(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected("run_start"); }
     IoStatus case_start(const CaseDescriptor&) override { return unexpected("case_start"); }
     IoStatus case_timeout(const CaseDescriptor&) override { return unexpected("case_timeout"); }
-    IoStatus case_result(const CaseDescriptor&, const CaseOutcome&, std::optional<Duration>, std::string_view,
-                         const RunState&) override {
-        return unexpected("case_result");
-    }
+    IoStatus case_result(const CaseReport&, const RunState&) override { return unexpected("case_result"); }
     Result<bool, IoError> run_finish(const RunState&) override { return Err{IoError::custom(platform::IoErrorKind::Other, "")}; }
     IoStatus merged_doctest_times(double, double) override { return unexpected("merged_doctest_times"); }
 
@@ -86,35 +78,8 @@ TEST(ListCases, IgnoredModesAndShuffleOptions) {
                               }));
 }
 
-TEST(ListCases, LogFileIsEmptiedThenGetsOneLinePerCase) {
-    TempDir dir;
-    std::filesystem::path log = dir.path() / "list.log";
-    { std::ofstream(log) << "old content that must go\n"; }
-    cli::RunOptions options;
-    options.log_file = log.string();
-    options.skip = {"panics"};
-    RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), options, reporter).has_value());
-    EXPECT_EQ(read_file(log), "test a_plain\nbenchmark b_bench\ntest c_ignored\nbenchmark f_ignored_bench\n");
-}
-
-TEST(ListCases, LogFileThatCannotBeCreatedFailsBeforeAnythingIsListed) {
-    TempDir dir;
-    cli::RunOptions options;
-    options.log_file = (dir.path() / "missing" / "list.log").string();
-    RecordingReporter reporter;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
-    ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().kind, platform::IoErrorKind::NotFound);
-    EXPECT_EQ(status.error().os_code, ENOENT);
-    EXPECT_TRUE(reporter.calls.empty());
-}
-
 TEST(ListCases, FirstReporterErrorEndsTheListing) {
-    TempDir dir;
-    std::filesystem::path log = dir.path() / "list.log";
     cli::RunOptions options;
-    options.log_file = log.string();
     RecordingReporter reporter;
     reporter.fail_discovery_at = 1;
     IoStatus status = list_cases(mixed_table(), options, reporter);
@@ -122,19 +87,6 @@ TEST(ListCases, FirstReporterErrorEndsTheListing) {
     EXPECT_EQ(status.error().kind, platform::IoErrorKind::BrokenPipe);
     EXPECT_EQ(reporter.calls.size(), 3u);
     EXPECT_EQ(reporter.calls.back(), "case_discovered benchmark b_bench");
-    // The line of the case whose report failed is not logged.
-    EXPECT_EQ(read_file(log), "test a_plain\n");
-}
-
-TEST(ListCases, LogWriteFailureEndsTheListing) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
-    cli::RunOptions options;
-    options.log_file = "/dev/full";
-    RecordingReporter reporter;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
-    ASSERT_FALSE(status.has_value());
-    EXPECT_EQ(status.error().kind, platform::IoErrorKind::StorageFull);
-    EXPECT_EQ(reporter.calls, (std::vector<std::string>{"discovery_start", "case_discovered test a_plain"}));
 }
 
 }  // namespace
