@@ -4,7 +4,11 @@
 The masked standard output and the exit status are compared with an expected
 file (regenerated only with UPDATE_EXPECTED=1). Independently of that file,
 every JSON line must parse with a strict JSON reader and keep its key order,
-and a JUnit report must parse as XML and validate against the JUnit schema.
+and a JUnit report must parse as XML.
+
+With --schema-check the scenario's JUnit report is only validated against the
+JUnit schema; when the schema file or xmllint is missing, the script exits
+with SKIPPED_STATUS so that CTest shows the check as skipped, not passed.
 """
 
 import argparse
@@ -17,6 +21,8 @@ import sys
 import xml.dom.minidom
 
 UNSTABLE = ["-Z", "unstable-options"]
+# Registered with CTest as the tests' SKIP_RETURN_CODE.
+SKIPPED_STATUS = 77
 
 # name -> (arguments, extra environment, format of the report); these run the
 # awkward suite, the demo_ ones the demo suite.
@@ -119,7 +125,7 @@ def check_json_lines(report):
     return problems
 
 
-def check_junit(report, schema):
+def check_junit(report):
     problems = []
     if report.count(b"\n") != 1 or not report.endswith(b"\n"):
         problems.append("the document is not exactly one line")
@@ -127,14 +133,17 @@ def check_junit(report, schema):
         xml.dom.minidom.parseString(report)
     except Exception as error:  # the parser raises several kinds
         problems.append(f"the document does not parse as XML: {error}")
-    if schema and os.path.isfile(schema) and shutil.which("xmllint"):
-        checked = subprocess.run(["xmllint", "--noout", "--schema", schema, "-"], input=report,
-                                 capture_output=True)
-        if checked.returncode != 0:
-            problems.append("xmllint rejects the document: " + checked.stderr.decode("utf-8", "replace"))
-    else:
-        print(f"SKIPPED the schema check: schema file {schema!r} or xmllint not found", file=sys.stderr)
     return problems
+
+
+def schema_problems(report, schema):
+    """None when the check cannot run, else the list of problems."""
+    if not (schema and os.path.isfile(schema) and shutil.which("xmllint")):
+        return None
+    checked = subprocess.run(["xmllint", "--noout", "--schema", schema, "-"], input=report, capture_output=True)
+    if checked.returncode != 0:
+        return ["xmllint rejects the document: " + checked.stderr.decode("utf-8", "replace")]
+    return []
 
 
 def compare_with_expected(path, status, report):
@@ -175,10 +184,21 @@ def main():
     parser.add_argument("--demo-suite", required=True)
     parser.add_argument("--expected-dir", required=True)
     parser.add_argument("--schema", default="")
+    parser.add_argument("--schema-check", action="store_true",
+                        help="only validate the scenario's JUnit report against --schema")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["junit_list_is_pretty"])
     options = parser.parse_args()
 
-    if options.scenario == "junit_list_is_pretty":
+    if options.schema_check:
+        arguments, environment, report_format = SCENARIOS[options.scenario]
+        if report_format != "junit":
+            parser.error(f"{options.scenario} does not report JUnit")
+        suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
+        problems = schema_problems(run_suite(suite, arguments, environment)[1], options.schema)
+        if problems is None:
+            print(f"SKIPPED: schema file {options.schema!r} or xmllint not found", file=sys.stderr)
+            return SKIPPED_STATUS
+    elif options.scenario == "junit_list_is_pretty":
         problems = check_listing_formats(options.suite)
     else:
         arguments, environment, report_format = SCENARIOS[options.scenario]
@@ -190,7 +210,7 @@ def main():
         if report_format == "json":
             problems += check_json_lines(report)
         else:
-            problems += check_junit(report, options.schema)
+            problems += check_junit(report)
         problems += compare_with_expected(os.path.join(options.expected_dir, options.scenario + ".out"),
                                           status, report)
 
