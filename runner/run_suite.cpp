@@ -18,8 +18,7 @@
 #include "runner/report/case_label.hpp"
 #include "runner/report/run_log.hpp"
 #include "runner/report/stdout_output.hpp"
-#include "runner/report/terminal_color_rule.hpp"
-#include "runner/report/terminal_open.hpp"
+#include "runner/terminal/terminal_color_rule.hpp"
 
 namespace runner {
 namespace {
@@ -49,7 +48,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
         .format = options.format,
-        .use_color = report::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
+        .use_color = terminal::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
         .timing = options.timing,
         .name_width = report::benchmark_name_width(table),
         .multithreaded = worker_count(options) > 1,

@@ -1,8 +1,8 @@
-#include "runner/platform/console_attributes.hpp"
+#include "runner/terminal/console_attributes.hpp"
 
 #include <array>
 
-namespace runner::platform {
+namespace runner::terminal {
 namespace {
 
 // Swapping the red and blue bits is its own inverse, so one table serves both ways.
@@ -25,4 +25,4 @@ ConsoleColours console_colours_of(std::uint16_t attribute) {
     return ConsoleColours{console_colour_bits(attribute & 0x0Fu), console_colour_bits((attribute >> 4) & 0x0Fu)};
 }
 
-}  // namespace runner::platform
+}  // namespace runner::terminal

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace runner::platform {
+namespace runner::terminal {
 
 // A console's foreground and background as standard terminal colour numbers
 // (0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white;
@@ -27,4 +27,4 @@ std::uint16_t console_attribute(ConsoleColours colours);
 // The colours an attribute shows; the inverse of console_attribute for colours 0 to 15.
 ConsoleColours console_colours_of(std::uint16_t attribute);
 
-}  // namespace runner::platform
+}  // namespace runner::terminal

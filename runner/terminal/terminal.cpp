@@ -1,8 +1,8 @@
-#include "runner/report/terminal.hpp"
+#include "runner/terminal/terminal.hpp"
 
 #include <array>
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 unsigned colour_count_of(const TerminfoDescription& description) {
@@ -12,7 +12,7 @@ unsigned colour_count_of(const TerminfoDescription& description) {
 
 }  // namespace
 
-TerminfoTerminal::TerminfoTerminal(std::unique_ptr<ReportOutput> inner, TerminfoDescription description)
+TerminfoTerminal::TerminfoTerminal(std::unique_ptr<TextOutput> inner, TerminfoDescription description)
     : inner_(std::move(inner)), description_(std::move(description)), colour_count_(colour_count_of(description_)) {}
 
 IoStatus TerminfoTerminal::write(std::string_view bytes) { return inner_->write(bytes); }
@@ -42,4 +42,4 @@ Result<bool, IoError> TerminfoTerminal::write_capability(const std::string& capa
     return true;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

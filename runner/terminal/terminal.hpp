@@ -2,18 +2,18 @@
 
 #include <memory>
 
-#include "runner/report/report_output.hpp"
-#include "runner/report/terminfo_description.hpp"
-#include "runner/report/terminfo_expand.hpp"
+#include "runner/terminal/text_output.hpp"
+#include "runner/terminal/terminfo_description.hpp"
+#include "runner/terminal/terminfo_expand.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // A terminal driven through its capability description. Plain writes and
 // flushes go to the inner output unchanged; colour changes are escape
 // sequences written into the same output, so they also reach a redirected file.
-class TerminfoTerminal final : public ReportOutput {
+class TerminfoTerminal final : public TextOutput {
 public:
-    TerminfoTerminal(std::unique_ptr<ReportOutput> inner, TerminfoDescription description);
+    TerminfoTerminal(std::unique_ptr<TextOutput> inner, TerminfoDescription description);
 
     IoStatus write(std::string_view bytes) override;
     IoStatus flush() override;
@@ -34,10 +34,10 @@ public:
 private:
     Result<bool, IoError> write_capability(const std::string& capability, std::span<const TerminfoValue> parameters);
 
-    std::unique_ptr<ReportOutput> inner_;
+    std::unique_ptr<TextOutput> inner_;
     TerminfoDescription description_;
     unsigned colour_count_ = 0;
     TerminfoVariables variables_;
 };
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,6 +1,6 @@
-#include "runner/report/terminal_color_rule.hpp"
+#include "runner/terminal/terminal_color_rule.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 bool use_color(cli::ColorMode mode, bool no_capture, bool stdout_is_terminal) {
     switch (mode) {
@@ -11,4 +11,4 @@ bool use_color(cli::ColorMode mode, bool no_capture, bool stdout_is_terminal) {
     return !no_capture && stdout_is_terminal;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

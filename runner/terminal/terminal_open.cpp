@@ -1,13 +1,12 @@
-#include "runner/report/terminal_open.hpp"
+#include "runner/terminal/terminal_open.hpp"
 
 #include "runner/platform/environment.hpp"
 #include "runner/platform/user_home.hpp"
-#include "runner/report/stdout_output.hpp"
-#include "runner/report/terminal.hpp"
-#include "runner/report/terminfo_builtin.hpp"
-#include "runner/report/terminfo_search.hpp"
+#include "runner/terminal/terminal.hpp"
+#include "runner/terminal/terminfo_builtin.hpp"
+#include "runner/terminal/terminfo_search.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 TerminalEnvironment process_terminal_environment() {
     return TerminalEnvironment{
@@ -32,15 +31,11 @@ std::optional<TerminfoDescription> terminal_description(const TerminalEnvironmen
     return std::nullopt;
 }
 
-std::unique_ptr<ReportOutput> open_terminal_output(std::unique_ptr<ReportOutput> plain,
+std::unique_ptr<TextOutput> open_terminal_output(std::unique_ptr<TextOutput> plain,
                                                    const TerminalEnvironment& environment) {
     auto description = terminal_description(environment);
     if (!description) return plain;
     return std::make_unique<TerminfoTerminal>(std::move(plain), std::move(*description));
 }
 
-std::unique_ptr<ReportOutput> open_stdout_output() {
-    return open_terminal_output(std::make_unique<StdoutOutput>(), process_terminal_environment());
-}
-
-}  // namespace runner::report
+}  // namespace runner::terminal

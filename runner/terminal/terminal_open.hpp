@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "runner/report/report_output.hpp"
-#include "runner/report/terminfo_description.hpp"
+#include "runner/terminal/text_output.hpp"
+#include "runner/terminal/terminfo_description.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // What the choice of a terminal description depends on.
 struct TerminalEnvironment {
@@ -28,11 +28,7 @@ std::optional<TerminfoDescription> terminal_description(const TerminalEnvironmen
 
 // `plain` as a TerminfoTerminal when the environment's terminal has a
 // description, else `plain` itself, which then reports no colours.
-std::unique_ptr<ReportOutput> open_terminal_output(std::unique_ptr<ReportOutput> plain,
+std::unique_ptr<TextOutput> open_terminal_output(std::unique_ptr<TextOutput> plain,
                                                    const TerminalEnvironment& environment);
 
-// Standard output as the reports' output, from the process's environment:
-// a TerminfoTerminal over StdoutOutput, or the plain StdoutOutput.
-std::unique_ptr<ReportOutput> open_stdout_output();
-
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,6 +1,6 @@
-#include "runner/report/terminfo_builtin.hpp"
+#include "runner/terminal/terminfo_builtin.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 TerminfoDescription mintty_description() {
     TerminfoDescription description;
@@ -15,4 +15,4 @@ TerminfoDescription mintty_description() {
     return description;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,6 +1,6 @@
-#include "runner/report/terminfo_capability_names.hpp"
+#include "runner/terminal/terminfo_capability_names.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // The order is that of the compiled format: the n-th entry of a section in a
 // description file is the capability named by the n-th entry here.
@@ -53,4 +53,4 @@ const std::array<std::string_view, 414> terminfo_string_names = {
     "OTGC", "meml", "memu", "box1",
 };
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace runner::report {
+namespace runner::terminal {
 
 // The standard capability names of each section of a compiled terminal
 // description, in the order the format stores them.
@@ -11,4 +11,4 @@ extern const std::array<std::string_view, 44> terminfo_boolean_names;
 extern const std::array<std::string_view, 39> terminfo_number_names;
 extern const std::array<std::string_view, 414> terminfo_string_names;
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace runner::report {
+namespace runner::terminal {
 
 // A terminal's capabilities, by name. Absent and cancelled capabilities are
 // simply not there; only booleans that are true are kept.
@@ -32,4 +32,4 @@ struct TerminfoDescription {
     }
 };
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,9 +1,9 @@
-#include "runner/report/terminfo_expand.hpp"
+#include "runner/terminal/terminfo_expand.hpp"
 
 #include <optional>
 #include <vector>
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 using ExpandError = Err<std::string>;
@@ -383,4 +383,4 @@ std::string without_padding(std::string_view expanded) {
     return output;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

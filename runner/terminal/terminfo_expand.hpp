@@ -9,7 +9,7 @@
 
 #include "runner/engine/result.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // A parameter, stack entry or variable of a parameterized string.
 using TerminfoValue = std::variant<std::int32_t, std::string>;
@@ -37,4 +37,4 @@ Result<std::string, std::string> expand_terminfo(std::string_view capability,
 // requests themselves must never reach the screen.
 std::string without_padding(std::string_view expanded);
 
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,12 +1,12 @@
-#include "runner/report/terminfo_parser.hpp"
+#include "runner/terminal/terminfo_parser.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "runner/report/terminfo_capability_names.hpp"
+#include "runner/terminal/terminfo_capability_names.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 constexpr std::int32_t legacy_magic = 0432;
@@ -236,4 +236,4 @@ Result<TerminfoDescription, std::string> parse_terminfo(std::string_view bytes) 
     return description;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

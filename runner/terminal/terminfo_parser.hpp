@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "runner/engine/result.hpp"
-#include "runner/report/terminfo_description.hpp"
+#include "runner/terminal/terminfo_description.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // Reads a compiled terminal description: the legacy form with 16-bit numbers
 // or the form with 32-bit numbers, each optionally followed by the section of
@@ -15,4 +15,4 @@ namespace runner::report {
 // section) makes the whole description unusable; the error says what was wrong.
 Result<TerminfoDescription, std::string> parse_terminfo(std::string_view bytes);
 
-}  // namespace runner::report
+}  // namespace runner::terminal

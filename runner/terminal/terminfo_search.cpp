@@ -1,13 +1,13 @@
-#include "runner/report/terminfo_search.hpp"
+#include "runner/terminal/terminfo_search.hpp"
 
 #include <charconv>
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
-#include "runner/report/terminfo_parser.hpp"
+#include "runner/terminal/terminfo_parser.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 constexpr std::string_view default_directory = "/usr/share/terminfo";
@@ -100,4 +100,4 @@ Result<TerminfoDescription, std::string> read_terminfo_file(const std::filesyste
     return description;
 }
 
-}  // namespace runner::report
+}  // namespace runner::terminal

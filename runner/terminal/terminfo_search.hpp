@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "runner/engine/result.hpp"
-#include "runner/report/terminfo_description.hpp"
+#include "runner/terminal/terminfo_description.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 
 // What the search for a terminal description depends on.
 struct TerminfoLocations {
@@ -36,4 +36,4 @@ std::optional<std::filesystem::path> find_terminfo_file(std::string_view name,
 // cannot make the reader wait or fill memory.
 Result<TerminfoDescription, std::string> read_terminfo_file(const std::filesystem::path& path);
 
-}  // namespace runner::report
+}  // namespace runner::terminal

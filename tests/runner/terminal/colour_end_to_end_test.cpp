@@ -79,7 +79,7 @@ protected:
     }
 
     Sequences sequences_;
-    report::testing::TemporaryDirectory directory_;
+    terminal::testing::TemporaryDirectory directory_;
     int runs_ = 0;
 };
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "runner/report/terminfo_capability_names.hpp"
+#include "runner/terminal/terminfo_capability_names.hpp"
 
-namespace runner::report::testing {
+namespace runner::terminal::testing {
 namespace {
 
 template <std::size_t N>
@@ -147,4 +147,4 @@ IoStatus StringOutput::write(std::string_view bytes) {
     return {};
 }
 
-}  // namespace runner::report::testing
+}  // namespace runner::terminal::testing

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/report/report_output.hpp"
+#include "runner/terminal/text_output.hpp"
 
-namespace runner::report::testing {
+namespace runner::terminal::testing {
 
 // A description in the shape of the compiled format, built by capability
 // name, so that tests can make exactly the file they need.
@@ -39,8 +39,8 @@ std::size_t standard_part_size(const CompiledEntry& entry);
 // numbers, colour strings with conditionals, and a few extended capabilities.
 CompiledEntry colour_terminal_entry(bool wide_numbers);
 
-// A ReportOutput that keeps what is written, optionally failing every write.
-class StringOutput final : public ReportOutput {
+// A TextOutput that keeps what is written, optionally failing every write.
+class StringOutput final : public TextOutput {
 public:
     explicit StringOutput(std::string* sink, bool fail_writes = false) : sink_(sink), fail_writes_(fail_writes) {}
     IoStatus write(std::string_view bytes) override;
@@ -53,4 +53,4 @@ private:
 
 using TemporaryDirectory = runner::test_support::TemporaryDirectory;
 
-}  // namespace runner::report::testing
+}  // namespace runner::terminal::testing

@@ -1,8 +1,8 @@
-#include "runner/platform/console_attributes.hpp"
+#include "runner/terminal/console_attributes.hpp"
 
 #include <gtest/gtest.h>
 
-namespace runner::platform {
+namespace runner::terminal {
 namespace {
 
 TEST(ConsoleAttributes, ColourBitsSwapRedAndBlueAndAddIntensityForBrightColours) {
@@ -44,4 +44,4 @@ TEST(ConsoleAttributes, ReadingAnAttributeInvertsWritingIt) {
 }
 
 }  // namespace
-}  // namespace runner::platform
+}  // namespace runner::terminal

@@ -1,13 +1,13 @@
-#include "runner/report/terminal.hpp"
+#include "runner/terminal/terminal.hpp"
 
 #include <gtest/gtest.h>
 
 #include "compiled_description.hpp"
-#include "runner/report/terminal_color_rule.hpp"
-#include "runner/report/terminal_open.hpp"
-#include "runner/report/terminfo_builtin.hpp"
+#include "runner/terminal/terminal_color_rule.hpp"
+#include "runner/terminal/terminal_open.hpp"
+#include "runner/terminal/terminfo_builtin.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 using testing::StringOutput;
@@ -188,7 +188,7 @@ TEST_F(TerminalDescription, ComesFromTheFirstFileFoundElseTheBuiltInForMintty) {
 TEST_F(TerminalDescription, OutputIsATerminalOnlyWithADescription) {
     std::string written;
     auto plain = std::make_unique<StringOutput>(&written);
-    ReportOutput* plain_address = plain.get();
+    TextOutput* plain_address = plain.get();
     auto unchanged = open_terminal_output(std::move(plain), environment("unknown"));
     EXPECT_EQ(unchanged.get(), plain_address);
     EXPECT_FALSE(unchanged->is_terminal());
@@ -209,4 +209,4 @@ TEST(TerminalDescriptionOfThisMachine, FindsXterm256ColorInTheSystemDirectories)
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal

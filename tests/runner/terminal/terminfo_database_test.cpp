@@ -8,10 +8,10 @@
 #include <iostream>
 #include <sys/wait.h>
 
-#include "runner/report/terminfo_expand.hpp"
-#include "runner/report/terminfo_search.hpp"
+#include "runner/terminal/terminfo_expand.hpp"
+#include "runner/terminal/terminfo_search.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 struct CommandResult {
@@ -153,4 +153,4 @@ TEST(InstalledTerminfoDatabase, SetafSgr0AndColorsMatchTput) {
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,10 +1,10 @@
-#include "runner/report/terminfo_expand.hpp"
+#include "runner/terminal/terminfo_expand.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 std::string expand_ok(std::string_view capability, const std::vector<TerminfoValue>& parameters) {
@@ -151,4 +151,4 @@ TEST(TerminfoExpand, PaddingRequestsAreRemovedAndLookalikesKept) {
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal

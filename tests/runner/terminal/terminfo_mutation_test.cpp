@@ -9,11 +9,11 @@
 #include <random>
 
 #include "compiled_description.hpp"
-#include "runner/report/terminal.hpp"
-#include "runner/report/terminal_open.hpp"
-#include "runner/report/terminfo_parser.hpp"
+#include "runner/terminal/terminal.hpp"
+#include "runner/terminal/terminal_open.hpp"
+#include "runner/terminal/terminfo_parser.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 using testing::StringOutput;
@@ -168,4 +168,4 @@ TEST(TerminfoMutations, TruncatedFilesFallBackToThePlainOutput) {
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,10 +1,10 @@
-#include "runner/report/terminfo_parser.hpp"
+#include "runner/terminal/terminfo_parser.hpp"
 
 #include <gtest/gtest.h>
 
 #include "compiled_description.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 using testing::colour_terminal_entry;
@@ -161,4 +161,4 @@ TEST(TerminfoParser, EveryTruncationFailsExceptAtTheEndOfTheStandardPart) {
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal

@@ -1,4 +1,4 @@
-#include "runner/report/terminfo_search.hpp"
+#include "runner/terminal/terminfo_search.hpp"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -9,7 +9,7 @@
 #include "compiled_description.hpp"
 #include "runner/platform/user_home.hpp"
 
-namespace runner::report {
+namespace runner::terminal {
 namespace {
 
 using testing::TemporaryDirectory;
@@ -131,4 +131,4 @@ TEST(UserHomeDirectory, IsHomeElseThePasswordDatabaseEntry) {
 }
 
 }  // namespace
-}  // namespace runner::report
+}  // namespace runner::terminal
