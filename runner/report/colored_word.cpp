@@ -1,4 +1,4 @@
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 
 namespace runner::report {
 
@@ -7,9 +7,9 @@ IoStatus write_flushed(ReportOutput& output, std::string_view text) {
     return output.flush();
 }
 
-IoStatus write_coloured(ReportOutput& output, bool use_color, std::string_view word, unsigned colour) {
+IoStatus write_colored(ReportOutput& output, bool use_color, std::string_view word, unsigned color) {
     if (!use_color || !output.is_terminal()) return write_flushed(output, word);
-    if (auto switched = output.set_foreground(colour); !switched) return Err{switched.error()};
+    if (auto switched = output.set_foreground(color); !switched) return Err{switched.error()};
     if (auto written = output.write(word); !written) return written;
     if (auto reset = output.reset(); !reset) return Err{reset.error()};
     return output.flush();

@@ -13,6 +13,6 @@ IoStatus write_flushed(ReportOutput& output, std::string_view text);
 // Writes `word` in `colour` when colour is on and the output is a Terminal,
 // plainly otherwise, and flushes. When switching the colour fails the word is
 // not written; any error ends the call.
-IoStatus write_coloured(ReportOutput& output, bool use_color, std::string_view word, unsigned colour);
+IoStatus write_colored(ReportOutput& output, bool use_color, std::string_view word, unsigned color);
 
 }  // namespace runner::report

@@ -8,7 +8,7 @@ using platform::IoError;
 using platform::IoStatus;
 
 // Standard terminal colour numbers; 8 to 15 are the bright forms of 0 to 7.
-namespace colour {
+namespace color {
 inline constexpr unsigned red = 1;
 inline constexpr unsigned green = 2;
 inline constexpr unsigned yellow = 3;

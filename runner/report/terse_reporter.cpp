@@ -6,7 +6,7 @@
 
 #include "runner/report/bench_samples_text.hpp"
 #include "runner/report/case_label.hpp"
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 #include "runner/report/doctest_times.hpp"
 #include "runner/report/results_section.hpp"
 #include "runner/report/summary.hpp"
@@ -54,9 +54,9 @@ IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunS
         [&](const auto& result) -> IoStatus {
             using Kind = std::decay_t<decltype(result)>;
             if constexpr (std::is_same_v<Kind, engine::Passed>) {
-                return write_mark(".", colour::green);
+                return write_mark(".", color::green);
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
-                return write_mark("i", colour::yellow);
+                return write_mark("i", color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
                 return write_measured(report.descriptor, result.samples);
             } else {
@@ -69,8 +69,8 @@ IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunS
         report.outcome);
 }
 
-IoStatus TerseReporter::write_mark(std::string_view mark, unsigned colour) {
-    if (auto status = write_coloured(output_, settings_.use_color, mark, colour); !status) return status;
+IoStatus TerseReporter::write_mark(std::string_view mark, unsigned color) {
+    if (auto status = write_colored(output_, settings_.use_color, mark, color); !status) return status;
     ++reported_count_;
     ++line_marks_;
     if (line_marks_ % (marks_per_line + 1) == marks_per_line) return progress_line();
@@ -84,7 +84,7 @@ IoStatus TerseReporter::write_failure(const CaseDescriptor& descriptor) {
     }
     ++reported_count_;
     if (auto status = write_flushed(output_, descriptor.name + " --- "); !status) return status;
-    if (auto status = write_coloured(output_, settings_.use_color, "FAILED", colour::red); !status) return status;
+    if (auto status = write_colored(output_, settings_.use_color, "FAILED", color::red); !status) return status;
     return write_flushed(output_, "\n");
 }
 
@@ -94,7 +94,7 @@ IoStatus TerseReporter::write_measured(const CaseDescriptor& descriptor, const e
             return status;
         }
     }
-    if (auto status = write_coloured(output_, settings_.use_color, "bench", colour::cyan); !status) return status;
+    if (auto status = write_colored(output_, settings_.use_color, "bench", color::cyan); !status) return status;
     return write_flushed(output_, ": " + bench_samples_text(samples) + "\n");
 }
 

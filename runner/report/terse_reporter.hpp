@@ -31,7 +31,7 @@ public:
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 
 private:
-    IoStatus write_mark(std::string_view mark, unsigned colour);
+    IoStatus write_mark(std::string_view mark, unsigned color);
     IoStatus write_failure(const engine::CaseDescriptor& descriptor);
     IoStatus write_measured(const engine::CaseDescriptor& descriptor, const engine::BenchSamples& samples);
     IoStatus progress_line();

@@ -11,18 +11,18 @@ constexpr std::uint16_t intensity = 8;
 
 }  // namespace
 
-std::uint16_t console_colour_bits(unsigned colour) {
-    auto bits = swapped_red_blue[colour % 8];
-    return static_cast<std::uint16_t>(colour >= 8 ? bits | intensity : bits);
+std::uint16_t console_color_bits(unsigned color) {
+    auto bits = swapped_red_blue[color % 8];
+    return static_cast<std::uint16_t>(color >= 8 ? bits | intensity : bits);
 }
 
-std::uint16_t console_attribute(ConsoleColours colours) {
-    return static_cast<std::uint16_t>(console_colour_bits(colours.foreground) |
-                                      (console_colour_bits(colours.background) << 4));
+std::uint16_t console_attribute(ConsoleColors colors) {
+    return static_cast<std::uint16_t>(console_color_bits(colors.foreground) |
+                                      (console_color_bits(colors.background) << 4));
 }
 
-ConsoleColours console_colours_of(std::uint16_t attribute) {
-    return ConsoleColours{console_colour_bits(attribute & 0x0Fu), console_colour_bits((attribute >> 4) & 0x0Fu)};
+ConsoleColors console_colors_of(std::uint16_t attribute) {
+    return ConsoleColors{console_color_bits(attribute & 0x0Fu), console_color_bits((attribute >> 4) & 0x0Fu)};
 }
 
 }  // namespace runner::terminal

@@ -5,7 +5,7 @@
 namespace runner::terminal {
 namespace {
 
-unsigned colour_count_of(const TerminfoDescription& description) {
+unsigned color_count_of(const TerminfoDescription& description) {
     if (description.string("setaf") == nullptr || description.string("setab") == nullptr) return 0;
     return static_cast<unsigned>(description.number("colors").value_or(0));
 }
@@ -13,17 +13,17 @@ unsigned colour_count_of(const TerminfoDescription& description) {
 }  // namespace
 
 TerminfoTerminal::TerminfoTerminal(std::unique_ptr<TextOutput> inner, TerminfoDescription description)
-    : inner_(std::move(inner)), description_(std::move(description)), colour_count_(colour_count_of(description_)) {}
+    : inner_(std::move(inner)), description_(std::move(description)), color_count_(color_count_of(description_)) {}
 
 IoStatus TerminfoTerminal::write(std::string_view bytes) { return inner_->write(bytes); }
 
 IoStatus TerminfoTerminal::flush() { return inner_->flush(); }
 
-Result<bool, IoError> TerminfoTerminal::set_foreground(unsigned colour) {
-    if (colour >= 8 && colour < 16 && colour >= colour_count_) colour -= 8;
-    if (colour >= colour_count_) return false;
-    // colour_count_ came from a 32-bit signed number, so the colour fits one.
-    const std::array<TerminfoValue, 1> parameters{static_cast<std::int32_t>(colour)};
+Result<bool, IoError> TerminfoTerminal::set_foreground(unsigned color) {
+    if (color >= 8 && color < 16 && color >= color_count_) color -= 8;
+    if (color >= color_count_) return false;
+    // color_count_ came from a 32-bit signed number, so the colour fits one.
+    const std::array<TerminfoValue, 1> parameters{static_cast<std::int32_t>(color)};
     return write_capability(*description_.string("setaf"), parameters);
 }
 

@@ -23,12 +23,12 @@ public:
     // cannot show becomes its normal form. Nothing is written for a colour
     // the terminal does not have. A setaf that cannot be expanded is an
     // InvalidData error carrying the expansion's error text.
-    Result<bool, IoError> set_foreground(unsigned colour) override;
+    Result<bool, IoError> set_foreground(unsigned color) override;
     // Writes the first of sgr0, sgr and op that the description has.
     Result<bool, IoError> reset() override;
 
     // The description's colour count when it has both setaf and setab, else 0.
-    unsigned colour_count() const { return colour_count_; }
+    unsigned color_count() const { return color_count_; }
     const TerminfoDescription& description() const { return description_; }
 
 private:
@@ -36,7 +36,7 @@ private:
 
     std::unique_ptr<TextOutput> inner_;
     TerminfoDescription description_;
-    unsigned colour_count_ = 0;
+    unsigned color_count_ = 0;
     TerminfoVariables variables_;
 };
 

@@ -41,9 +41,9 @@ public:
         return {};
     }
     bool is_terminal() const override { return kind_ == Kind::Terminal; }
-    Result<bool, IoError> set_foreground(unsigned colour) override {
+    Result<bool, IoError> set_foreground(unsigned color) override {
         if (fails(Operation::SetForeground)) return Err{failure_error()};
-        pending_ += "[fg:" + std::to_string(colour) + "]";
+        pending_ += "[fg:" + std::to_string(color) + "]";
         return true;
     }
     Result<bool, IoError> reset() override {

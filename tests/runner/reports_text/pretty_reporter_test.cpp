@@ -219,7 +219,7 @@ TEST(PrettyRun, BenchmarksArePaddedToTheNameWidth) {
               "\ntest result: ok. 1 passed; 0 failed; 0 ignored; 2 measured; 0 filtered out; finished in 1.25s\n\n");
 }
 
-TEST(PrettyRun, ColoursWordsOnlyOnATerminalWithColourOn) {
+TEST(PrettyRun, ColorsWordsOnlyOnATerminalWithColorOn) {
     auto play = [](FakeOutput& output, bool use_color) {
         PrettyReporter reporter(output, {.use_color = use_color, .multithreaded = true});
         RunPlayer run(reporter, output);
@@ -258,8 +258,8 @@ TEST(PrettyRun, ColoursWordsOnlyOnATerminalWithColourOn) {
 
     FakeOutput plain_stream;
     EXPECT_EQ(play(plain_stream, true), plain) << "colour on, but the output is no terminal";
-    FakeOutput uncoloured_terminal(FakeOutput::Kind::Terminal);
-    EXPECT_EQ(play(uncoloured_terminal, false), plain) << "a terminal, but colour is off";
+    FakeOutput uncolored_terminal(FakeOutput::Kind::Terminal);
+    EXPECT_EQ(play(uncolored_terminal, false), plain) << "a terminal, but colour is off";
 }
 
 TEST(PrettyRun, PassingSummaryIsGreen) {
@@ -281,7 +281,7 @@ struct TimeCase {
     const char* why;
 };
 
-TEST(PrettyRun, ExecutionTimesColouredByTheLimitsOfTheCaseKind) {
+TEST(PrettyRun, ExecutionTimesColoredByTheLimitsOfTheCaseKind) {
     engine::TimingOptions timing;  // integration: warn 500 ms, critical 1 s; unit: 50 ms, 100 ms
     const std::vector<TimeCase> cases = {
         {engine::CaseKind::Integration, std::nullopt, "\n", "no execution time, nothing shown"},
@@ -304,7 +304,7 @@ TEST(PrettyRun, ExecutionTimesColouredByTheLimitsOfTheCaseKind) {
     }
 }
 
-TEST(PrettyRun, ExecutionTimesNeedTimingAndStayPlainWithoutColour) {
+TEST(PrettyRun, ExecutionTimesNeedTimingAndStayPlainWithoutColor) {
     engine::TimingOptions timing;
     auto line = [&](PrettySettings settings) {
         FakeOutput terminal(FakeOutput::Kind::Terminal);

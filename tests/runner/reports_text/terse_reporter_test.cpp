@@ -173,7 +173,7 @@ TEST(TerseRun, LoneIgnoredCaseShowsItsMessageAfterTheSummary) {
     }
 }
 
-TEST(TerseRun, MarksAndFailuresColouredOnATerminal) {
+TEST(TerseRun, MarksAndFailuresColoredOnATerminal) {
     FakeOutput terminal(FakeOutput::Kind::Terminal);
     TerseReporter reporter(terminal, {.use_color = true});
     RunPlayer run(reporter, terminal);

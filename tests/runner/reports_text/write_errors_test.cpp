@@ -129,23 +129,23 @@ void expect_errors_end_the_operation(const MakeReporter& make, const std::vector
 }
 
 TEST(WriteErrors, EndPrettyOperations) {
-    auto with_colour = [](FakeOutput& output) -> std::unique_ptr<Reporter> {
+    auto with_color = [](FakeOutput& output) -> std::unique_ptr<Reporter> {
         return std::make_unique<PrettyReporter>(
             output, PrettySettings{.use_color = true, .timing = engine::TimingOptions{}, .name_width = 3});
     };
-    expect_errors_end_the_operation(with_colour, run_steps(), all_operations);
-    expect_errors_end_the_operation(with_colour, listing_steps(), plain_operations);
+    expect_errors_end_the_operation(with_color, run_steps(), all_operations);
+    expect_errors_end_the_operation(with_color, listing_steps(), plain_operations);
 }
 
 TEST(WriteErrors, EndTerseOperations) {
-    auto with_colour = [](FakeOutput& output) -> std::unique_ptr<Reporter> {
+    auto with_color = [](FakeOutput& output) -> std::unique_ptr<Reporter> {
         return std::make_unique<TerseReporter>(output, TerseSettings{.use_color = true, .name_width = 3});
     };
-    expect_errors_end_the_operation(with_colour, run_steps(), all_operations);
-    expect_errors_end_the_operation(with_colour, listing_steps(), plain_operations);
+    expect_errors_end_the_operation(with_color, run_steps(), all_operations);
+    expect_errors_end_the_operation(with_color, listing_steps(), plain_operations);
 }
 
-TEST(WriteErrors, FailedColourSwitchLeavesTheWordUnwritten) {
+TEST(WriteErrors, FailedColorSwitchLeavesTheWordUnwritten) {
     FakeOutput terminal(FakeOutput::Kind::Terminal);
     terminal.fail_on(Operation::SetForeground, 1);
     PrettyReporter reporter(terminal, {.use_color = true, .multithreaded = true});

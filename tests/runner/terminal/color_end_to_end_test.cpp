@@ -56,7 +56,7 @@ EnvironmentChanges with(EnvironmentChanges changes, const EnvironmentChanges& mo
 
 bool has_escape(const std::string& text) { return text.find('\x1b') != std::string::npos; }
 
-class ColourEndToEnd : public ::testing::Test {
+class ColorEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         auto red = tput("setaf 1");
@@ -83,15 +83,15 @@ protected:
     int runs_ = 0;
 };
 
-TEST_F(ColourEndToEnd, PrettyWordsAreColouredInAFileUnderAlways) {
-    std::string coloured = run_to_file({"--color", "always", "--test-threads", "1"}, xterm);
+TEST_F(ColorEndToEnd, PrettyWordsAreColoredInAFileUnderAlways) {
+    std::string colored = run_to_file({"--color", "always", "--test-threads", "1"}, xterm);
     std::string plain = run_to_file({"--color", "never", "--test-threads", "1"}, xterm);
     const Sequences& s = sequences_;
 
     EXPECT_FALSE(has_escape(plain));
     // The colours are the only difference, and nothing else is sent to the terminal.
-    EXPECT_EQ(s.stripped(coloured), plain);
-    EXPECT_FALSE(has_escape(s.stripped(coloured)));
+    EXPECT_EQ(s.stripped(colored), plain);
+    EXPECT_FALSE(has_escape(s.stripped(colored)));
     for (const std::string& line : {
              "test passes ... " + s.green_text("ok") + "\n",
              "test panic_with_text - should panic ... " + s.green_text("ok") + "\n",
@@ -100,27 +100,27 @@ TEST_F(ColourEndToEnd, PrettyWordsAreColouredInAFileUnderAlways) {
              "test ignored_with_reason ... " + s.yellow_text("ignored, needs a network") + "\n",
              "\ntest result: " + s.red_text("FAILED") + ". 6 passed; 6 failed;",
          }) {
-        EXPECT_NE(coloured.find(line), std::string::npos) << "missing: " << line;
+        EXPECT_NE(colored.find(line), std::string::npos) << "missing: " << line;
     }
 }
 
-TEST_F(ColourEndToEnd, TerseMarksAreColouredInAFileUnderAlways) {
-    std::string coloured = run_to_file({"-q", "--color", "always", "--test-threads", "1"}, xterm);
+TEST_F(ColorEndToEnd, TerseMarksAreColoredInAFileUnderAlways) {
+    std::string colored = run_to_file({"-q", "--color", "always", "--test-threads", "1"}, xterm);
     std::string plain = run_to_file({"-q", "--color", "never", "--test-threads", "1"}, xterm);
     const Sequences& s = sequences_;
 
-    EXPECT_EQ(s.stripped(coloured), plain);
+    EXPECT_EQ(s.stripped(colored), plain);
     for (const std::string& text : {
              "\n" + s.green_text(".") + " 1/14\n",
              "fails_with_assertion --- " + s.red_text("FAILED") + "\n",
              s.yellow_text("i") + s.yellow_text("i") + s.green_text(".") + " 6/14\n",
              "\ntest result: " + s.red_text("FAILED") + ". ",
          }) {
-        EXPECT_NE(coloured.find(text), std::string::npos) << "missing: " << text;
+        EXPECT_NE(colored.find(text), std::string::npos) << "missing: " << text;
     }
 }
 
-TEST_F(ColourEndToEnd, TimesAreColouredByTheirLimits) {
+TEST_F(ColorEndToEnd, TimesAreColoredByTheirLimits) {
     const std::vector<std::string> arguments = {"-Z",    "unstable-options", "--report-time", "--color",
                                                 "always", "--test-threads",   "1",             "passes"};
     const EnvironmentChanges unlocked = with(xterm, {{"TEST_ALLOW_UNSTABLE", "1"}});
@@ -147,7 +147,7 @@ TEST_F(ColourEndToEnd, TimesAreColouredByTheirLimits) {
     EXPECT_NE(plain.find("test passes ... ok <T.TTTs>\n"), std::string::npos) << plain;
 }
 
-TEST_F(ColourEndToEnd, TimeLimitFailureIsRed) {
+TEST_F(ColorEndToEnd, TimeLimitFailureIsRed) {
     std::string output = run_to_file(
         {"-Z", "unstable-options", "--ensure-time", "--color", "always", "--test-threads", "1", "passes"},
         with(xterm, {{"TEST_ALLOW_UNSTABLE", "1"}, {"TEST_TIME_UNIT", "0,0"}}));
@@ -157,7 +157,7 @@ TEST_F(ColourEndToEnd, TimeLimitFailureIsRed) {
     EXPECT_NE(output.find(line), std::string::npos) << output;
 }
 
-TEST_F(ColourEndToEnd, NoSequencesWithoutAUsableDescriptionOrWithoutColour) {
+TEST_F(ColorEndToEnd, NoSequencesWithoutAUsableDescriptionOrWithoutColor) {
     struct Case {
         const char* why;
         std::vector<std::string> arguments;

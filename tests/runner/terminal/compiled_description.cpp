@@ -121,7 +121,7 @@ std::string compile(const CompiledEntry& entry) {
     return bytes;
 }
 
-CompiledEntry colour_terminal_entry(bool wide_numbers) {
+CompiledEntry color_terminal_entry(bool wide_numbers) {
     CompiledEntry entry;
     entry.names = "testterm|test terminal with colours";
     entry.wide_numbers = wide_numbers;

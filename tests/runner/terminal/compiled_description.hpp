@@ -37,7 +37,7 @@ std::size_t standard_part_size(const CompiledEntry& entry);
 
 // An entry much like a real colour terminal's: names, booleans, both kinds of
 // numbers, colour strings with conditionals, and a few extended capabilities.
-CompiledEntry colour_terminal_entry(bool wide_numbers);
+CompiledEntry color_terminal_entry(bool wide_numbers);
 
 // A TextOutput that keeps what is written, optionally failing every write.
 class StringOutput final : public TextOutput {

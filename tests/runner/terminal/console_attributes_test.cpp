@@ -5,17 +5,17 @@
 namespace runner::terminal {
 namespace {
 
-TEST(ConsoleAttributes, ColourBitsSwapRedAndBlueAndAddIntensityForBrightColours) {
+TEST(ConsoleAttributes, ColorBitsSwapRedAndBlueAndAddIntensityForBrightColors) {
     // black, red, green, yellow, blue, magenta, cyan, white
     const std::uint16_t expected[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    for (unsigned colour = 0; colour < 16; ++colour)
-        EXPECT_EQ(console_colour_bits(colour), expected[colour]) << "colour " << colour;
-    EXPECT_EQ(console_colour_bits(17), 12);  // past 15: low three bits and intensity
+    for (unsigned color = 0; color < 16; ++color)
+        EXPECT_EQ(console_color_bits(color), expected[color]) << "colour " << color;
+    EXPECT_EQ(console_color_bits(17), 12);  // past 15: low three bits and intensity
 }
 
 TEST(ConsoleAttributes, AttributeHoldsForegroundLowAndBackgroundHigh) {
     struct Case {
-        ConsoleColours colours;
+        ConsoleColors colors;
         std::uint16_t attribute;
     };
     const Case cases[] = {
@@ -27,20 +27,20 @@ TEST(ConsoleAttributes, AttributeHoldsForegroundLowAndBackgroundHigh) {
         {{15, 15}, 0xFF},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(console_attribute(c.colours), c.attribute) << c.colours.foreground << "/" << c.colours.background;
-        EXPECT_EQ(console_colours_of(c.attribute), c.colours) << std::hex << c.attribute;
+        EXPECT_EQ(console_attribute(c.colors), c.attribute) << c.colors.foreground << "/" << c.colors.background;
+        EXPECT_EQ(console_colors_of(c.attribute), c.colors) << std::hex << c.attribute;
     }
 }
 
 TEST(ConsoleAttributes, ReadingAnAttributeInvertsWritingIt) {
     for (unsigned foreground = 0; foreground < 16; ++foreground) {
         for (unsigned background = 0; background < 16; ++background) {
-            ConsoleColours colours{foreground, background};
-            EXPECT_EQ(console_colours_of(console_attribute(colours)), colours);
+            ConsoleColors colors{foreground, background};
+            EXPECT_EQ(console_colors_of(console_attribute(colors)), colors);
         }
     }
     // Bits above the colours (such as underline, 0x8000) do not disturb the colours.
-    EXPECT_EQ(console_colours_of(0x8012), (ConsoleColours{2, 4}));
+    EXPECT_EQ(console_colors_of(0x8012), (ConsoleColors{2, 4}));
 }
 
 }  // namespace

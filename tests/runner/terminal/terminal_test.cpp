@@ -30,11 +30,11 @@ struct ForegroundCase {
     std::string setaf;
     bool has_setab;
     std::optional<std::int32_t> colors;
-    unsigned colour;
+    unsigned color;
     std::string expected;  // empty: nothing written, and the answer is false
 };
 
-TEST(TerminfoTerminal, SetForegroundFollowsTheColourCount) {
+TEST(TerminfoTerminal, SetForegroundFollowsTheColorCount) {
     const ForegroundCase cases[] = {
         {"plain colour", ansi_setaf, true, 8, 2, "\x1b[32m"},
         {"bright colour on 8 colours becomes normal", ansi_setaf, true, 8, 9, "\x1b[31m"},
@@ -52,7 +52,7 @@ TEST(TerminfoTerminal, SetForegroundFollowsTheColourCount) {
         if (c.has_setab) strings["setab"] = "\x1b[4%p1%dm";
         std::string written;
         TerminfoTerminal terminal(std::make_unique<StringOutput>(&written), description_with(strings, c.colors));
-        auto result = terminal.set_foreground(c.colour);
+        auto result = terminal.set_foreground(c.color);
         ASSERT_TRUE(result) << c.why;
         EXPECT_EQ(result.value(), !c.expected.empty()) << c.why;
         EXPECT_EQ(written, c.expected) << c.why;
@@ -108,11 +108,11 @@ TEST(TerminfoTerminal, WriteErrorsOfTheInnerOutputPassThrough) {
     EXPECT_FALSE(terminal.write("text"));
 }
 
-TEST(TerminfoTerminal, PlainWritesPassUnchangedBetweenColourChanges) {
+TEST(TerminfoTerminal, PlainWritesPassUnchangedBetweenColorChanges) {
     std::string written;
     TerminfoTerminal terminal(std::make_unique<StringOutput>(&written), mintty_description());
     EXPECT_TRUE(terminal.is_terminal());
-    EXPECT_EQ(terminal.colour_count(), 8u);
+    EXPECT_EQ(terminal.color_count(), 8u);
     ASSERT_TRUE(terminal.write("test a ... "));
     ASSERT_TRUE(terminal.set_foreground(10));
     ASSERT_TRUE(terminal.write("ok"));
@@ -144,7 +144,7 @@ TEST(UseColor, AlwaysNeverOrTerminalWithCapture) {
 class TerminalDescription : public ::testing::Test {
 protected:
     void SetUp() override {
-        good_ = testing::compile(testing::colour_terminal_entry(true));
+        good_ = testing::compile(testing::color_terminal_entry(true));
         root_.write_file("first/b/broken", "\x1a\x01 corrupt");
         root_.write_file("second/b/broken", good_);
         root_.write_file("second/g/good", good_);

@@ -57,7 +57,7 @@ struct TputAnswers {
 std::optional<TputAnswers> ask_tput(const std::filesystem::path& directory, const std::string& name) {
     const std::string tput = "tput -T " + shell_quoted(name);
     std::string batch;
-    for (int colour = 1; colour < 16; ++colour) batch += "setaf " + std::to_string(colour) + "\\n";
+    for (int color = 1; color < 16; ++color) batch += "setaf " + std::to_string(color) + "\\n";
     const std::string end = "; printf '\\036%d\\037' $?";
     std::string script = "export TERMINFO=" + shell_quoted(directory.string()) + "; exec 2>/dev/null; " + tput +
                          " colors" + end + "; " + tput + " sgr0" + end + "; " + tput +
@@ -142,8 +142,8 @@ TEST(InstalledTerminfoDatabase, SetafSgr0AndColorsMatchTput) {
             ASSERT_TRUE(answers->setaf1_to_15);
             EXPECT_EQ(answers->setaf1_to_15->status, 0);
             std::string setaf1_to_15;
-            for (std::int32_t colour = 1; colour < 16; ++colour)
-                setaf1_to_15 += ours(description, "setaf", {TerminfoValue{colour}});
+            for (std::int32_t color = 1; color < 16; ++color)
+                setaf1_to_15 += ours(description, "setaf", {TerminfoValue{color}});
             EXPECT_EQ(visible(setaf1_to_15), visible(answers->setaf1_to_15->output));
         }
     }

@@ -20,8 +20,8 @@ using testing::StringOutput;
 
 std::vector<std::string> seed_files() {
     std::vector<std::string> seeds = {
-        testing::compile(testing::colour_terminal_entry(false)),
-        testing::compile(testing::colour_terminal_entry(true)),
+        testing::compile(testing::color_terminal_entry(false)),
+        testing::compile(testing::color_terminal_entry(true)),
     };
     // Real descriptions, when this machine has them, add the shapes that tic writes.
     for (const char* path : {"/lib/terminfo/x/xterm-256color", "/usr/share/terminfo/x/xterm-256color",
@@ -89,8 +89,8 @@ private:
 void exercise(TerminfoDescription description) {
     std::string written;
     TerminfoTerminal terminal(std::make_unique<StringOutput>(&written), std::move(description));
-    for (unsigned colour : {1u, 2u, 3u, 6u, 9u, 200u}) {
-        auto result = terminal.set_foreground(colour);
+    for (unsigned color : {1u, 2u, 3u, 6u, 9u, 200u}) {
+        auto result = terminal.set_foreground(color);
         if (!result) {
             EXPECT_EQ(result.error().kind, platform::IoErrorKind::InvalidData);
         }
@@ -149,8 +149,8 @@ TEST(TerminfoMutations, RandomCapabilityStringsExpandOrFailCleanly) {
 }
 
 TEST(TerminfoMutations, TruncatedFilesFallBackToThePlainOutput) {
-    const std::string whole = testing::compile(testing::colour_terminal_entry(true));
-    const std::size_t standard_end = testing::standard_part_size(testing::colour_terminal_entry(true));
+    const std::string whole = testing::compile(testing::color_terminal_entry(true));
+    const std::size_t standard_end = testing::standard_part_size(testing::color_terminal_entry(true));
     testing::TemporaryDirectory root;
     Mutator mutator(11);
     for (int round = 0; round < 40; ++round) {

@@ -7,14 +7,14 @@
 namespace runner::terminal {
 namespace {
 
-using testing::colour_terminal_entry;
+using testing::color_terminal_entry;
 using testing::compile;
 using testing::CompiledEntry;
 
 class BothNumberForms : public ::testing::TestWithParam<bool> {};
 
 TEST_P(BothNumberForms, ReadsEveryKindOfCapabilityByItsStandardName) {
-    CompiledEntry entry = colour_terminal_entry(GetParam());
+    CompiledEntry entry = color_terminal_entry(GetParam());
     auto parsed = parse_terminfo(compile(entry));
     ASSERT_TRUE(parsed) << parsed.error();
     const TerminfoDescription& description = parsed.value();
@@ -148,7 +148,7 @@ TEST(TerminfoParser, RefusesCorruptExtendedSections) {
 
 TEST(TerminfoParser, EveryTruncationFailsExceptAtTheEndOfTheStandardPart) {
     for (bool wide : {false, true}) {
-        CompiledEntry entry = colour_terminal_entry(wide);
+        CompiledEntry entry = color_terminal_entry(wide);
         const std::string bytes = compile(entry);
         const std::size_t standard_end = testing::standard_part_size(entry);
         for (std::size_t length = 0; length < bytes.size(); ++length) {

@@ -79,7 +79,7 @@ TEST(FindTerminfoFile, TriesTheFirstCharacterThenItsHexadecimalCodeInEachDirecto
 
 TEST(ReadTerminfoFile, ReadsAFileAndNamesThePathInItsErrors) {
     TemporaryDirectory root;
-    auto good = root.write_file("x/good", testing::compile(testing::colour_terminal_entry(true)));
+    auto good = root.write_file("x/good", testing::compile(testing::color_terminal_entry(true)));
     auto bad = root.write_file("x/bad", "not a description");
     auto read = read_terminfo_file(good);
     ASSERT_TRUE(read) << read.error();
@@ -93,7 +93,7 @@ TEST(ReadTerminfoFile, ReadsAFileAndNamesThePathInItsErrors) {
 
 TEST(ReadTerminfoFile, RefusesFilesFarLargerThanAnyDescription) {
     TemporaryDirectory root;
-    std::string huge = testing::compile(testing::colour_terminal_entry(false));
+    std::string huge = testing::compile(testing::color_terminal_entry(false));
     huge.resize(2 * 1024 * 1024, '\0');
     auto refused = read_terminfo_file(root.write_file("x/huge", huge));
     ASSERT_FALSE(refused);
