@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"

@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "runner/engine/time_classification.hpp"
 #include "runner/engine/time_display.hpp"
 #include "runner/report/bench_samples_text.hpp"
 #include "runner/report/case_label.hpp"

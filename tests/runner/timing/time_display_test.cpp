@@ -1,3 +1,4 @@
+#include "runner/engine/time_classification.hpp"
 #include "runner/engine/time_display.hpp"
 
 #include <gtest/gtest.h>
