@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runner/engine/listing.hpp"
-#include "tests/runner/selection/case_tables.hpp"
+#include "tests/runner/engine/case_tables.hpp"
 
 namespace runner::engine {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/engine/selection.hpp"
-#include "tests/runner/selection/case_tables.hpp"
+#include "tests/runner/engine/case_tables.hpp"
 
 namespace runner::engine {
 namespace {

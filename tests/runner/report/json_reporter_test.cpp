@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "runner/report/json_reporter.hpp"
-#include "tests/runner/reports_machine/string_output.hpp"
+#include "tests/runner/report/string_output.hpp"
 
 namespace runner::report {
 namespace {

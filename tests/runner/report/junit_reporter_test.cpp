@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runner/report/junit_reporter.hpp"
-#include "tests/runner/reports_machine/string_output.hpp"
+#include "tests/runner/report/string_output.hpp"
 
 namespace runner::report {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/runner/reports_text/run_player.hpp"
+#include "tests/runner/report/run_player.hpp"
 
 namespace runner::report {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/reporter.hpp"
-#include "tests/runner/reports_text/fake_output.hpp"
+#include "tests/runner/report/fake_output.hpp"
 
 namespace runner::report::testing {
 

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-#include "tests/runner/reports_text/run_player.hpp"
+#include "tests/runner/report/run_player.hpp"
 
 namespace runner::report {
 namespace {

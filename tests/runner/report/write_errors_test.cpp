@@ -9,7 +9,7 @@
 
 #include "runner/report/pretty_reporter.hpp"
 #include "runner/report/terse_reporter.hpp"
-#include "tests/runner/reports_text/run_player.hpp"
+#include "tests/runner/report/run_player.hpp"
 
 namespace runner::report {
 namespace {
