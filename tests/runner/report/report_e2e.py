@@ -189,11 +189,11 @@ def main():
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["junit_list_is_pretty"])
     options = parser.parse_args()
 
+    suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
     if options.schema_check:
         arguments, environment, report_format = SCENARIOS[options.scenario]
         if report_format != "junit":
             parser.error(f"{options.scenario} does not report JUnit")
-        suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
         problems = schema_problems(run_suite(suite, arguments, environment)[1], options.schema)
         if problems is None:
             print(f"SKIPPED: schema file {options.schema!r} or xmllint not found", file=sys.stderr)
@@ -202,7 +202,6 @@ def main():
         problems = check_listing_formats(options.suite)
     else:
         arguments, environment, report_format = SCENARIOS[options.scenario]
-        suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
         status, report, errors = run_suite(suite, arguments, environment)
         problems = []
         if errors:
