@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "runner/engine/run_driver.hpp"
-#include "runner/engine/run_events.hpp"
+#include "runner/engine/run_event_handler.hpp"
 
 namespace {
 
@@ -23,32 +23,16 @@ RunPlan trivial_plan(std::size_t count) {
     return plan;
 }
 
-// Counts outcomes the way a run does, without writing a report.
-class QuietReporter final : public Reporter {
-public:
-    IoStatus discovery_start() override { return {}; }
-    IoStatus case_discovered(const CaseDescriptor&, std::string_view) override { return {}; }
-    IoStatus discovery_finish(const ListingState&) override { return {}; }
-    IoStatus run_start(std::uint64_t, std::optional<std::uint64_t>) override { return {}; }
-    IoStatus case_start(const CaseDescriptor&) override { return {}; }
-    IoStatus case_timeout(const CaseDescriptor&) override { return {}; }
-    IoStatus case_result(const CaseDescriptor&, const CaseOutcome&, std::optional<Duration>, std::string_view,
-                         const RunState&) override {
-        return {};
-    }
-    runner::Result<bool, IoError> run_finish(const RunState& state) override { return state.failed == 0; }
-    IoStatus merged_doctest_times(double, double) override { return {}; }
-};
-
 void run_trivial_cases(benchmark::State& bench_state) {
     const auto count = static_cast<std::size_t>(bench_state.range(0));
     const auto workers = static_cast<std::uint64_t>(bench_state.range(1));
     for (auto _ : bench_state) {
         bench_state.PauseTiming();
         RunPlan plan = trivial_plan(count);
-        QuietReporter reporter;
+        // Counts outcomes the way a run does, without writing a report.
+        Reporter reporter;
         RunState run_state;
-        RunEventHandler handler(reporter, run_state, nullptr);
+        RunEventHandler handler(reporter, run_state);
         bench_state.ResumeTiming();
         IoStatus status = drive_run(std::move(plan), std::nullopt, DriverSettings{.worker_count = workers},
                                     [&](const RunEvent& event) { return handler.handle(event); });

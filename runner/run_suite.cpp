@@ -6,20 +6,20 @@
 #include <iostream>
 #include <memory>
 
+#include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/listing.hpp"
 #include "runner/engine/run_driver.hpp"
-#include "runner/engine/run_events.hpp"
+#include "runner/engine/run_event_handler.hpp"
 #include "runner/engine/selection.hpp"
 #include "runner/platform/console.hpp"
-#include "runner/platform/output_file.hpp"
 #include "runner/report/reporter_factory.hpp"
 #include "runner/report/case_label.hpp"
+#include "runner/report/run_log.hpp"
 #include "runner/report/stdout_output.hpp"
-#include "runner/report/terminal_color_rule.hpp"
-#include "runner/report/terminal_open.hpp"
+#include "runner/terminal/terminal_color_rule.hpp"
 
 namespace runner {
 namespace {
@@ -37,8 +37,10 @@ std::uint64_t worker_count(const cli::RunOptions& options) {
 
 int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
     report::StdoutOutput output;
-    std::unique_ptr<engine::Reporter> reporter = report::make_listing_reporter(options.format, output);
-    if (platform::IoStatus status = engine::list_cases(table, options, *reporter); !status)
+    auto reporter = report::with_run_log(report::make_listing_reporter(options.format, output), options.log_file,
+                                         report::LogPlace::AfterReport);
+    if (!reporter) return io_error_status(reporter.error());
+    if (platform::IoStatus status = engine::list_cases(table, options, *reporter.value()); !status)
         return io_error_status(status.error());
     return 0;
 }
@@ -47,21 +49,16 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
         .format = options.format,
-        .use_color = report::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
+        .use_color = terminal::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
         .timing = options.timing,
         .name_width = report::benchmark_name_width(table),
         .multithreaded = worker_count(options) > 1,
     };
-    std::unique_ptr<engine::Reporter> reporter = report::make_run_reporter(setup, *output);
-
     engine::RunState state;
     state.show_output = options.show_output;
-    std::optional<platform::OutputFile> log_file;
-    if (options.log_file) {
-        auto created = platform::OutputFile::create(*options.log_file);
-        if (!created) return io_error_status(created.error());
-        log_file.emplace(std::move(created).value());
-    }
+    auto reporter = report::with_run_log(report::make_run_reporter(setup, *output), options.log_file,
+                                         report::LogPlace::BeforeReport);
+    if (!reporter) return io_error_status(reporter.error());
 
     if (!options.no_capture) engine::install_stream_capture();
     engine::FatalFailureHook fatal_hook(!options.no_capture);
@@ -77,18 +74,18 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         .fail_fast = options.fail_fast,
         .case_settings = {.capture_output = !options.no_capture, .timing = options.timing},
     };
-    engine::RunEventHandler handler(*reporter, state, log_file ? &*log_file : nullptr);
+    engine::RunEventHandler handler(*reporter.value(), state);
     platform::IoStatus driven =
         engine::drive_run(std::move(plan), seed, settings, [&](const engine::RunEvent& event) { return handler.handle(event); });
     if (!driven) return io_error_status(driven.error());
 
-    state.elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
+    auto elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
     // Unless fail-fast stopped the run early, every case to run reports exactly once.
     const std::uint64_t reported = state.passed + state.failed + state.ignored + state.measured;
     if (!options.fail_fast && reported != state.total)
         engine::raise_fatal("internal error: " + std::to_string(reported) + " of " + std::to_string(state.total) +
                             " cases reported");
-    Result<bool, platform::IoError> passed = reporter->run_finish(state);
+    Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
     return passed.value() ? 0 : failure_status;
 }

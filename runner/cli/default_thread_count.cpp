@@ -1,8 +1,9 @@
+#include "runner/cli/default_thread_count.hpp"
+
 #include <optional>
 #include <string>
 
 #include "runner/cli/number_syntax.hpp"
-#include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"

@@ -1,23 +1,13 @@
 #include "runner/engine/listing.hpp"
 
-#include <optional>
-#include <string>
 #include <string_view>
 
 #include "runner/engine/selection.hpp"
-#include "runner/platform/output_file.hpp"
 
 namespace runner::engine {
 
 platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
                               Reporter& reporter) {
-    std::optional<platform::OutputFile> log;
-    if (options.log_file) {
-        auto created = platform::OutputFile::create(*options.log_file);
-        if (!created) return Err{std::move(created).error()};
-        log.emplace(std::move(created).value());
-    }
-
     if (auto status = reporter.discovery_start(); !status) return status;
     ListingState state;
     // A listing shows the selection only: benchmarks keep their kind, and
@@ -30,10 +20,6 @@ platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cl
             ++state.tests;
         if (descriptor.ignore) ++state.ignored;
         if (auto status = reporter.case_discovered(descriptor, kind_word); !status) return status;
-        if (log) {
-            if (auto status = log->write(std::string(kind_word) + " " + descriptor.name + "\n"); !status)
-                return status;
-        }
     }
     return reporter.discovery_finish(state);
 }

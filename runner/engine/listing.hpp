@@ -10,9 +10,7 @@
 namespace runner::engine {
 
 // Lists the cases that `options` select from `table`, in table order, through
-// `reporter`. A named log file is created (emptied) before anything is listed
-// and gets one line "KIND NAME" per listed case. The first failed write ends
-// the listing with its error.
+// `reporter`. The first failed write ends the listing with its error.
 platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
                               Reporter& reporter);
 

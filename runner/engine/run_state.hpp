@@ -18,7 +18,7 @@ struct CaseWithOutput {
 };
 
 // What the run driver knows about the run so far. Reporters read it; only the
-// driver changes it, after each case_result call returns.
+// driver changes it, through record_outcome after each case_result call returns.
 struct RunState {
     std::uint64_t total = 0;
     std::uint64_t passed = 0;
@@ -34,6 +34,9 @@ struct RunState {
     std::vector<CaseWithOutput> time_limit_failures;
     bool show_output = false;
 };
+
+// Adds a finished case to the counters and lists of `state`.
+void record_outcome(RunState& state, const CaseReport& report);
 
 // Counts of a listing.
 struct ListingState {

@@ -2,9 +2,7 @@
 
 #include <string>
 
-#include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_outcome.hpp"
-#include "runner/engine/time_limits.hpp"
 
 namespace runner::engine {
 
@@ -20,10 +18,5 @@ std::string run_time_text(Duration duration);
 // The shortest plain decimal text that reads back as the same double: no
 // exponent, no trailing zeros, no point for whole values (2, 0.5, 0.0000001).
 std::string shortest_decimal(double value);
-
-// The limits that apply to a kind of case; unknown cases get fixed generous ones.
-TimeLimits limits_for(const TimingOptions& timing, CaseKind kind);
-bool is_warn_time(const TimingOptions& timing, CaseKind kind, Duration time);
-bool is_critical_time(const TimingOptions& timing, CaseKind kind, Duration time);
 
 }  // namespace runner::engine

@@ -116,16 +116,17 @@ IoStatus JsonReporter::case_timeout(const engine::CaseDescriptor& descriptor) {
     return write_line(JsonLine().word("type", "test").word("event", "timeout").text("name", descriptor.name).finish());
 }
 
-IoStatus JsonReporter::case_result(const engine::CaseDescriptor& descriptor, const CaseOutcome& outcome,
-                                   std::optional<engine::Duration> exec_time, std::string_view output,
-                                   const engine::RunState& state) {
+IoStatus JsonReporter::case_result(const engine::CaseReport& report, const engine::RunState& state) {
+    const engine::CaseDescriptor& descriptor = report.descriptor;
+    const CaseOutcome& outcome = report.outcome;
+    const std::string& output = report.output;
     if (const auto* measured = std::get_if<engine::Measured>(&outcome))
         return write_line(bench_line(descriptor, measured->samples));
 
     bool passed = std::holds_alternative<engine::Passed>(outcome);
     JsonLine line;
     line.word("type", "test").text("name", descriptor.name).word("event", result_event(outcome));
-    if (exec_time) line.seconds("exec_time", engine::seconds_of(*exec_time));
+    if (report.exec_time) line.seconds("exec_time", engine::seconds_of(*report.exec_time));
     if (!output.empty() && (!passed || state.show_output)) line.text("stdout", output);
     if (const auto* with_message = std::get_if<engine::FailedWithMessage>(&outcome)) {
         line.text("message", with_message->message);

@@ -19,9 +19,7 @@ public:
     IoStatus run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
     IoStatus case_start(const engine::CaseDescriptor& descriptor) override;
     IoStatus case_timeout(const engine::CaseDescriptor& descriptor) override;
-    IoStatus case_result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
-                         std::optional<engine::Duration> exec_time, std::string_view output,
-                         const engine::RunState& state) override;
+    IoStatus case_result(const engine::CaseReport& report, const engine::RunState& state) override;
     Result<bool, IoError> run_finish(const engine::RunState& state) override;
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 

@@ -29,24 +29,24 @@ std::string failure_body(std::string_view failure, std::string_view output) {
     return body + "</testcase>";
 }
 
-// The element of one stored result; none for an ignored case, which shows only
-// in the skipped count.
-std::optional<std::string> testcase_element(const JunitEntry& entry, bool show_output) {
-    JunitNames names = junit_names(entry.descriptor);
-    std::string opening = testcase_opening(names, time_attribute(entry.duration));
+// The element of one stored result, timed zero when the case was not timed;
+// none for an ignored case, which shows only in the skipped count.
+std::optional<std::string> testcase_element(const engine::CaseReport& report, bool show_output) {
+    JunitNames names = junit_names(report.descriptor);
+    std::string opening = testcase_opening(names, time_attribute(report.exec_time.value_or(engine::Duration{0})));
     return std::visit(
         [&](const auto& outcome) -> std::optional<std::string> {
             using Outcome = std::decay_t<decltype(outcome)>;
             if constexpr (std::is_same_v<Outcome, engine::Passed>) {
-                if (show_output && !entry.output.empty())
-                    return opening + "><system-out>" + to_cdata(entry.output) + "</system-out></testcase>";
+                if (show_output && !report.output.empty())
+                    return opening + "><system-out>" + to_cdata(report.output) + "</system-out></testcase>";
                 return opening + "/>";
             } else if constexpr (std::is_same_v<Outcome, engine::Failed>) {
-                return opening + failure_body("<failure type=\"assert\"/>", entry.output);
+                return opening + failure_body("<failure type=\"assert\"/>", report.output);
             } else if constexpr (std::is_same_v<Outcome, engine::FailedWithMessage>) {
                 return opening + failure_body("<failure message=\"" + attribute_text(outcome.message) +
                                                   "\" type=\"assert\"/>",
-                                              entry.output);
+                                              report.output);
             } else if constexpr (std::is_same_v<Outcome, engine::TimeLimitExceeded>) {
                 return opening + "><failure type=\"timeout\"/></testcase>";
             } else if constexpr (std::is_same_v<Outcome, engine::Ignored>) {
@@ -58,7 +58,7 @@ std::optional<std::string> testcase_element(const JunitEntry& entry, bool show_o
                        engine::shortest_decimal(outcome.samples.sum) + "\" />";
             }
         },
-        entry.outcome);
+        report.outcome);
 }
 
 }  // namespace
@@ -86,27 +86,15 @@ IoStatus JunitReporter::write_fragment(std::string_view fragment) {
     return output_.write(fragment);
 }
 
-IoStatus JunitReporter::discovery_start() { return {}; }
-
-IoStatus JunitReporter::case_discovered(const engine::CaseDescriptor&, std::string_view) { return {}; }
-
-IoStatus JunitReporter::discovery_finish(const engine::ListingState&) { return {}; }
-
 IoStatus JunitReporter::run_start(std::uint64_t, std::optional<std::uint64_t>) { return write_fragment(declaration); }
 
-IoStatus JunitReporter::case_start(const engine::CaseDescriptor&) { return {}; }
-
-IoStatus JunitReporter::case_timeout(const engine::CaseDescriptor&) { return {}; }
-
-IoStatus JunitReporter::case_result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
-                                    std::optional<engine::Duration> exec_time, std::string_view output,
-                                    const engine::RunState&) {
-    entries_.push_back(JunitEntry{descriptor, outcome, exec_time.value_or(engine::Duration{0}), std::string(output)});
+IoStatus JunitReporter::case_result(const engine::CaseReport& report, const engine::RunState&) {
+    reports_.push_back(report);
     return {};
 }
 
 Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
-    std::vector<JunitEntry> entries = std::exchange(entries_, {});
+    std::vector<engine::CaseReport> reports = std::exchange(reports_, {});
     auto write = [&](std::string_view fragment) { return write_fragment(fragment); };
 
     if (auto written = write("<testsuites>"); !written) return Err{written.error()};
@@ -114,8 +102,8 @@ Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
                         std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
                         "\" skipped=\"" + std::to_string(state.ignored) + "\" >";
     if (auto written = write(suite); !written) return Err{written.error()};
-    for (const JunitEntry& entry : entries) {
-        std::optional<std::string> element = testcase_element(entry, state.show_output);
+    for (const engine::CaseReport& report : reports) {
+        std::optional<std::string> element = testcase_element(report, state.show_output);
         if (!element) continue;
         if (auto written = write(*element); !written) return Err{written.error()};
     }

@@ -8,14 +8,6 @@
 
 namespace runner::report {
 
-// One finished case, kept until the document is written.
-struct JunitEntry {
-    engine::CaseDescriptor descriptor;
-    engine::CaseOutcome outcome;
-    engine::Duration duration{0};  // zero when the case was not timed
-    std::string output;
-};
-
 // The classname and name attributes of a case's element.
 struct JunitNames {
     std::string class_name;
@@ -35,15 +27,8 @@ class JunitReporter final : public engine::Reporter {
 public:
     explicit JunitReporter(ReportOutput& output) : output_(output) {}
 
-    IoStatus discovery_start() override;
-    IoStatus case_discovered(const engine::CaseDescriptor& descriptor, std::string_view kind_word) override;
-    IoStatus discovery_finish(const engine::ListingState& state) override;
     IoStatus run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
-    IoStatus case_start(const engine::CaseDescriptor& descriptor) override;
-    IoStatus case_timeout(const engine::CaseDescriptor& descriptor) override;
-    IoStatus case_result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
-                         std::optional<engine::Duration> exec_time, std::string_view output,
-                         const engine::RunState& state) override;
+    IoStatus case_result(const engine::CaseReport& report, const engine::RunState& state) override;
     Result<bool, IoError> run_finish(const engine::RunState& state) override;
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 
@@ -52,7 +37,7 @@ private:
     IoStatus write_fragment(std::string_view fragment);
 
     ReportOutput& output_;
-    std::vector<JunitEntry> entries_;
+    std::vector<engine::CaseReport> reports_;  // finished cases, kept until the document is written
 };
 
 }  // namespace runner::report

@@ -5,10 +5,11 @@
 #include <utility>
 #include <variant>
 
+#include "runner/engine/time_classification.hpp"
 #include "runner/engine/time_display.hpp"
 #include "runner/report/bench_samples_text.hpp"
 #include "runner/report/case_label.hpp"
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 #include "runner/report/doctest_times.hpp"
 #include "runner/report/results_section.hpp"
 #include "runner/report/summary.hpp"
@@ -35,8 +36,6 @@ std::string count_of(std::uint64_t count, std::string_view word) {
 
 PrettyReporter::PrettyReporter(ReportOutput& output, PrettySettings settings)
     : output_(output), settings_(std::move(settings)) {}
-
-IoStatus PrettyReporter::discovery_start() { return {}; }
 
 IoStatus PrettyReporter::case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) {
     return write_flushed(output_, discovered_line(descriptor, kind_word));
@@ -65,39 +64,37 @@ IoStatus PrettyReporter::case_timeout(const CaseDescriptor& descriptor) {
     return write_flushed(output_, case_timeout_line(descriptor));
 }
 
-IoStatus PrettyReporter::case_result(const CaseDescriptor& descriptor, const CaseOutcome& outcome,
-                                     std::optional<Duration> exec_time, std::string_view /*output*/,
-                                     const RunState& /*state*/) {
+IoStatus PrettyReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
     if (settings_.multithreaded) {
-        if (auto status = write_flushed(output_, case_label(descriptor, settings_.name_width)); !status) {
+        if (auto status = write_flushed(output_, case_label(report.descriptor, settings_.name_width)); !status) {
             return status;
         }
     }
-    if (auto status = write_outcome(descriptor, outcome); !status) return status;
-    if (auto status = write_time(descriptor, exec_time); !status) return status;
+    if (auto status = write_outcome(report.descriptor, report.outcome); !status) return status;
+    if (auto status = write_time(report.descriptor, report.exec_time); !status) return status;
     return write_flushed(output_, "\n");
 }
 
 IoStatus PrettyReporter::write_outcome(const CaseDescriptor& descriptor, const CaseOutcome& outcome) {
-    const bool colour_on = settings_.use_color;
+    const bool color_on = settings_.use_color;
     return std::visit(
         [&](const auto& result) -> IoStatus {
             using Kind = std::decay_t<decltype(result)>;
             if constexpr (std::is_same_v<Kind, engine::Passed>) {
-                return write_coloured(output_, colour_on, "ok", colour::green);
+                return write_colored(output_, color_on, "ok", color::green);
             } else if constexpr (std::is_same_v<Kind, engine::Failed> ||
                                  std::is_same_v<Kind, engine::FailedWithMessage>) {
-                return write_coloured(output_, colour_on, "FAILED", colour::red);
+                return write_colored(output_, color_on, "FAILED", color::red);
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
                 const std::string word =
                     descriptor.ignore_message ? "ignored, " + *descriptor.ignore_message : "ignored";
-                return write_coloured(output_, colour_on, word, colour::yellow);
+                return write_colored(output_, color_on, word, color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
-                if (auto status = write_coloured(output_, colour_on, "bench", colour::cyan); !status) return status;
+                if (auto status = write_colored(output_, color_on, "bench", color::cyan); !status) return status;
                 return write_flushed(output_, ": " + bench_samples_text(result.samples));
             } else {
                 static_assert(std::is_same_v<Kind, engine::TimeLimitExceeded>);
-                return write_coloured(output_, colour_on, "FAILED (time limit exceeded)", colour::red);
+                return write_colored(output_, color_on, "FAILED (time limit exceeded)", color::red);
             }
         },
         outcome);
@@ -108,10 +105,10 @@ IoStatus PrettyReporter::write_time(const CaseDescriptor& descriptor, std::optio
     const std::string text = " <" + engine::case_time_text(*exec_time) + ">";
     if (settings_.use_color) {
         if (engine::is_critical_time(*settings_.timing, descriptor.kind, *exec_time)) {
-            return write_coloured(output_, true, text, colour::red);
+            return write_colored(output_, true, text, color::red);
         }
         if (engine::is_warn_time(*settings_.timing, descriptor.kind, *exec_time)) {
-            return write_coloured(output_, true, text, colour::yellow);
+            return write_colored(output_, true, text, color::yellow);
         }
     }
     return write_flushed(output_, text);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "runner/engine/utf8.hpp"
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 
 namespace runner::report {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "runner/report/report_output.hpp"
 
 namespace runner::report {
@@ -11,5 +13,10 @@ public:
     IoStatus write(std::string_view bytes) override;
     IoStatus flush() override;
 };
+
+// Standard output as the reports' output, from the process's environment:
+// a TerminfoTerminal over StdoutOutput; on Windows else a ConsoleTerminal;
+// elsewhere else the plain StdoutOutput.
+std::unique_ptr<ReportOutput> open_stdout_output();
 
 }  // namespace runner::report

@@ -3,15 +3,15 @@
 #include <string>
 
 #include "runner/engine/time_display.hpp"
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 
 namespace runner::report {
 
 IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
     if (auto status = write_flushed(output, "\ntest result: "); !status) return status;
-    auto coloured = state.failed == 0 ? write_coloured(output, use_color, "ok", colour::green)
-                                      : write_coloured(output, use_color, "FAILED", colour::red);
-    if (!coloured) return coloured;
+    auto colored = state.failed == 0 ? write_colored(output, use_color, "ok", color::green)
+                                     : write_colored(output, use_color, "FAILED", color::red);
+    if (!colored) return colored;
 
     std::string counts = ". " + std::to_string(state.passed) + " passed; " + std::to_string(state.failed) +
                          " failed; " + std::to_string(state.ignored) + " ignored; " +

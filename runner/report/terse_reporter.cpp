@@ -6,7 +6,7 @@
 
 #include "runner/report/bench_samples_text.hpp"
 #include "runner/report/case_label.hpp"
-#include "runner/report/coloured_word.hpp"
+#include "runner/report/colored_word.hpp"
 #include "runner/report/doctest_times.hpp"
 #include "runner/report/results_section.hpp"
 #include "runner/report/summary.hpp"
@@ -29,13 +29,9 @@ constexpr std::uint64_t marks_per_line = 87;
 
 TerseReporter::TerseReporter(ReportOutput& output, TerseSettings settings) : output_(output), settings_(settings) {}
 
-IoStatus TerseReporter::discovery_start() { return {}; }
-
 IoStatus TerseReporter::case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) {
     return write_flushed(output_, discovered_line(descriptor, kind_word));
 }
-
-IoStatus TerseReporter::discovery_finish(const ListingState& /*state*/) { return {}; }
 
 IoStatus TerseReporter::run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) {
     announced_count_ = case_count;
@@ -53,30 +49,28 @@ IoStatus TerseReporter::case_timeout(const CaseDescriptor& descriptor) {
     return write_flushed(output_, case_timeout_line(descriptor));
 }
 
-IoStatus TerseReporter::case_result(const CaseDescriptor& descriptor, const CaseOutcome& outcome,
-                                    std::optional<Duration> /*exec_time*/, std::string_view /*output*/,
-                                    const RunState& /*state*/) {
+IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
     return std::visit(
         [&](const auto& result) -> IoStatus {
             using Kind = std::decay_t<decltype(result)>;
             if constexpr (std::is_same_v<Kind, engine::Passed>) {
-                return write_mark(".", colour::green);
+                return write_mark(".", color::green);
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
-                return write_mark("i", colour::yellow);
+                return write_mark("i", color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
-                return write_measured(descriptor, result.samples);
+                return write_measured(report.descriptor, result.samples);
             } else {
                 static_assert(std::is_same_v<Kind, engine::Failed> ||
                               std::is_same_v<Kind, engine::FailedWithMessage> ||
                               std::is_same_v<Kind, engine::TimeLimitExceeded>);
-                return write_failure(descriptor);
+                return write_failure(report.descriptor);
             }
         },
-        outcome);
+        report.outcome);
 }
 
-IoStatus TerseReporter::write_mark(std::string_view mark, unsigned colour) {
-    if (auto status = write_coloured(output_, settings_.use_color, mark, colour); !status) return status;
+IoStatus TerseReporter::write_mark(std::string_view mark, unsigned color) {
+    if (auto status = write_colored(output_, settings_.use_color, mark, color); !status) return status;
     ++reported_count_;
     ++line_marks_;
     if (line_marks_ % (marks_per_line + 1) == marks_per_line) return progress_line();
@@ -90,7 +84,7 @@ IoStatus TerseReporter::write_failure(const CaseDescriptor& descriptor) {
     }
     ++reported_count_;
     if (auto status = write_flushed(output_, descriptor.name + " --- "); !status) return status;
-    if (auto status = write_coloured(output_, settings_.use_color, "FAILED", colour::red); !status) return status;
+    if (auto status = write_colored(output_, settings_.use_color, "FAILED", color::red); !status) return status;
     return write_flushed(output_, "\n");
 }
 
@@ -100,7 +94,7 @@ IoStatus TerseReporter::write_measured(const CaseDescriptor& descriptor, const e
             return status;
         }
     }
-    if (auto status = write_coloured(output_, settings_.use_color, "bench", colour::cyan); !status) return status;
+    if (auto status = write_colored(output_, settings_.use_color, "bench", color::cyan); !status) return status;
     return write_flushed(output_, ": " + bench_samples_text(samples) + "\n");
 }
 

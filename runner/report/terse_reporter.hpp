@@ -22,20 +22,16 @@ class TerseReporter final : public engine::Reporter {
 public:
     TerseReporter(ReportOutput& output, TerseSettings settings);
 
-    IoStatus discovery_start() override;
     IoStatus case_discovered(const engine::CaseDescriptor& descriptor, std::string_view kind_word) override;
-    IoStatus discovery_finish(const engine::ListingState& state) override;
     IoStatus run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) override;
     IoStatus case_start(const engine::CaseDescriptor& descriptor) override;
     IoStatus case_timeout(const engine::CaseDescriptor& descriptor) override;
-    IoStatus case_result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
-                         std::optional<engine::Duration> exec_time, std::string_view output,
-                         const engine::RunState& state) override;
+    IoStatus case_result(const engine::CaseReport& report, const engine::RunState& state) override;
     Result<bool, IoError> run_finish(const engine::RunState& state) override;
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 
 private:
-    IoStatus write_mark(std::string_view mark, unsigned colour);
+    IoStatus write_mark(std::string_view mark, unsigned color);
     IoStatus write_failure(const engine::CaseDescriptor& descriptor);
     IoStatus write_measured(const engine::CaseDescriptor& descriptor, const engine::BenchSamples& samples);
     IoStatus progress_line();

@@ -12,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/platform/thread.hpp"
 

@@ -9,6 +9,7 @@
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
+#include "runner/engine/selection.hpp"
 
 namespace runner::engine {
 namespace {
@@ -256,8 +257,21 @@ TEST(RunDriver, SeedShufflesThePlainListAfterRunStarting) {
     Recorder recorder;
     std::vector<CaseDescriptor> cases;
     for (const char* name : {"a", "b", "c", "d", "e"}) cases.push_back(plain_case(name, passes));
+    // The order seed 7 gives these names; it must not be the table order, or
+    // a run that skipped the shuffle would pass too.
+    RunPlan expected = plan_of(cases);
+    shuffle_cases(7, expected.plain);
+    std::vector<std::string> lines = {"FilteredOut 0", "RunStarting 5 seed 7"};
+    std::vector<std::string> shuffled_names;
+    for (const RunCase& shuffled : expected.plain) {
+        shuffled_names.push_back(shuffled.descriptor.name);
+        lines.push_back("CaseStarting " + shuffled.descriptor.name);
+        lines.push_back("CaseFinished " + shuffled.descriptor.name + " Passed");
+    }
+    ASSERT_NE(shuffled_names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+
     ASSERT_TRUE(drive(recorder, cases, DriverSettings{.worker_count = 1}, 7));
-    EXPECT_EQ(recorder.lines()[1], "RunStarting 5 seed 7");
+    EXPECT_EQ(recorder.lines(), lines);
 }
 
 }  // namespace

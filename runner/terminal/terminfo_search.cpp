@@ -1,0 +1,103 @@
+#include "runner/terminal/terminfo_search.hpp"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "runner/terminal/terminfo_parser.hpp"
+
+namespace runner::terminal {
+namespace {
+
+constexpr std::string_view default_directory = "/usr/share/terminfo";
+constexpr std::uintmax_t max_description_size = 1024 * 1024;
+
+// The first character of `name` as its bytes and its code point; a name that
+// does not start with well-formed UTF-8 uses its first byte for both.
+struct FirstCharacter {
+    std::string_view bytes;
+    std::uint32_t code;
+};
+
+FirstCharacter first_character(std::string_view name) {
+    auto lead = static_cast<unsigned char>(name[0]);
+    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length <= 1 || length > name.size()) return {name.substr(0, 1), lead};
+    std::uint32_t code = lead & (0x7Fu >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        auto continuation = static_cast<unsigned char>(name[i]);
+        if ((continuation & 0xC0) != 0x80) return {name.substr(0, 1), lead};
+        code = (code << 6) | (continuation & 0x3Fu);
+    }
+    return {name.substr(0, length), code};
+}
+
+std::string lowercase_hex(std::uint32_t code) {
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof text, code, 16);
+    return std::string(text, result.ptr);
+}
+
+bool is_existing_file(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(path, error);
+}
+
+}  // namespace
+
+std::vector<std::string> terminfo_directories(const TerminfoLocations& locations) {
+    std::vector<std::string> directories;
+    if (locations.terminfo) directories.push_back(*locations.terminfo);
+    if (locations.terminfo_dirs) {
+        std::string_view entries = *locations.terminfo_dirs;
+        for (;;) {
+            std::size_t colon = entries.find(':');
+            std::string_view entry = entries.substr(0, colon);
+            directories.emplace_back(entry.empty() ? default_directory : entry);
+            if (colon == std::string_view::npos) break;
+            entries.remove_prefix(colon + 1);
+        }
+        return directories;
+    }
+    if (locations.home) directories.push_back((std::filesystem::path(*locations.home) / ".terminfo").string());
+    for (std::string_view fixed : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})
+        directories.emplace_back(fixed);
+    return directories;
+}
+
+std::optional<std::filesystem::path> find_terminfo_file(std::string_view name,
+                                                        const std::vector<std::string>& directories) {
+    if (name.empty() || name.find('/') != std::string_view::npos) return std::nullopt;
+    FirstCharacter first = first_character(name);
+    for (const std::string& directory : directories) {
+        std::error_code error;
+        if (!std::filesystem::is_directory(directory, error)) continue;
+        std::filesystem::path by_character = std::filesystem::path(directory) / first.bytes / name;
+        if (is_existing_file(by_character)) return by_character;
+        std::filesystem::path by_code = std::filesystem::path(directory) / lowercase_hex(first.code) / name;
+        if (is_existing_file(by_code)) return by_code;
+    }
+    return std::nullopt;
+}
+
+Result<TerminfoDescription, std::string> read_terminfo_file(const std::filesystem::path& path) {
+    std::error_code error;
+    std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return Err{path.string() + ": " + error.message()};
+    if (size > max_description_size) return Err{path.string() + ": too large for a terminal description"};
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return Err{path.string() + ": cannot be opened"};
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    // The file may have shrunk since its size was taken; parse what was there.
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) return Err{path.string() + ": cannot be read"};
+
+    auto description = parse_terminfo(bytes);
+    if (!description) return Err{path.string() + ": " + description.error()};
+    return description;
+}
+
+}  // namespace runner::terminal

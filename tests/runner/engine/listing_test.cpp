@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "runner/engine/listing.hpp"
+#include "tests/runner/engine/case_tables.hpp"
+
+namespace runner::engine {
+namespace {
+
+using runner_tests::mixed_table;
+
+// Records every call; can be told to fail the n-th case_discovered call.
+class RecordingReporter final : public Reporter {
+public:
+    std::vector<std::string> calls;
+    int fail_discovery_at = -1;
+
+    IoStatus discovery_start() override {
+        calls.push_back("discovery_start");
+        return {};
+    }
+    IoStatus case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) override {
+        calls.push_back("case_discovered " + std::string(kind_word) + " " + descriptor.name +
+                        (descriptor.ignore ? " ignored" : ""));
+        if (fail_discovery_at-- == 0) return Err{IoError::from_os(EPIPE)};
+        return {};
+    }
+    IoStatus discovery_finish(const ListingState& state) override {
+        calls.push_back("discovery_finish tests=" + std::to_string(state.tests) +
+                        " benchmarks=" + std::to_string(state.benchmarks) + " ignored=" + std::to_string(state.ignored));
+        return {};
+    }
+    IoStatus run_start(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected("run_start"); }
+    IoStatus case_start(const CaseDescriptor&) override { return unexpected("case_start"); }
+    IoStatus case_timeout(const CaseDescriptor&) override { return unexpected("case_timeout"); }
+    IoStatus case_result(const CaseReport&, const RunState&) override { return unexpected("case_result"); }
+    Result<bool, IoError> run_finish(const RunState&) override { return Err{IoError::custom(platform::IoErrorKind::Other, "")}; }
+    IoStatus merged_doctest_times(double, double) override { return unexpected("merged_doctest_times"); }
+
+private:
+    IoStatus unexpected(const char* name) {
+        calls.push_back(std::string("unexpected ") + name);
+        return {};
+    }
+};
+
+TEST(ListCases, ListsTheSelectionWithKindWordsAndCounts) {
+    RecordingReporter reporter;
+    ASSERT_TRUE(list_cases(mixed_table(), cli::RunOptions{}, reporter).has_value());
+    EXPECT_EQ(reporter.calls, (std::vector<std::string>{
+                                  "discovery_start",
+                                  "case_discovered test a_plain",
+                                  "case_discovered benchmark b_bench",
+                                  "case_discovered test c_ignored ignored",
+                                  "case_discovered test d_panics",
+                                  "case_discovered test e_panics_with_text",
+                                  "case_discovered benchmark f_ignored_bench ignored",
+                                  "discovery_finish tests=4 benchmarks=2 ignored=2",
+                              }));
+}
+
+TEST(ListCases, IgnoredModesAndShuffleOptions) {
+    cli::RunOptions options;
+    options.ignored_mode = cli::IgnoredMode::Only;
+    // A listing is never shuffled, whatever the options say.
+    options.shuffle = true;
+    options.shuffle_seed = 1;
+    RecordingReporter reporter;
+    ASSERT_TRUE(list_cases(mixed_table(), options, reporter).has_value());
+    EXPECT_EQ(reporter.calls, (std::vector<std::string>{
+                                  "discovery_start",
+                                  "case_discovered test c_ignored",
+                                  "case_discovered benchmark f_ignored_bench",
+                                  "discovery_finish tests=1 benchmarks=1 ignored=0",
+                              }));
+}
+
+TEST(ListCases, FirstReporterErrorEndsTheListing) {
+    cli::RunOptions options;
+    RecordingReporter reporter;
+    reporter.fail_discovery_at = 1;
+    IoStatus status = list_cases(mixed_table(), options, reporter);
+    ASSERT_FALSE(status.has_value());
+    EXPECT_EQ(status.error().kind, platform::IoErrorKind::BrokenPipe);
+    EXPECT_EQ(reporter.calls.size(), 3u);
+    EXPECT_EQ(reporter.calls.back(), "case_discovered benchmark b_bench");
+}
+
+}  // namespace
+}  // namespace runner::engine

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "runner/engine/bencher.hpp"
+#include "runner/engine/reporter.hpp"
+#include "tests/runner/report/fake_output.hpp"
+
+namespace runner::report::testing {
+
+using engine::CaseDescriptor;
+using engine::CaseOutcome;
+using engine::Duration;
+
+inline CaseDescriptor plain_case(std::string name) {
+    CaseDescriptor descriptor;
+    descriptor.name = std::move(name);
+    descriptor.kind = engine::CaseKind::Integration;
+    descriptor.entry = engine::CaseEntry::plain_case([] { return engine::EntryResult{}; });
+    return descriptor;
+}
+
+inline CaseDescriptor ignored_case(std::string name, std::optional<std::string> message) {
+    CaseDescriptor descriptor = plain_case(std::move(name));
+    descriptor.ignore = true;
+    descriptor.ignore_message = std::move(message);
+    return descriptor;
+}
+
+inline CaseDescriptor bench_case(std::string name) {
+    CaseDescriptor descriptor = plain_case(std::move(name));
+    descriptor.entry = engine::CaseEntry::benchmark_case([](engine::Bencher&) {});
+    return descriptor;
+}
+
+inline engine::Measured measured(double median, double min, double max, std::uint64_t mb_per_second = 0) {
+    return engine::Measured{engine::BenchSamples{median, min, max, 0, mb_per_second}};
+}
+
+// Plays a run through a reporter as the run driver does: every result is
+// reported with the state as it stood before it and counted afterwards, and
+// every operation must succeed and leave nothing unflushed.
+class RunPlayer {
+public:
+    RunPlayer(engine::Reporter& reporter, FakeOutput& output) : reporter_(reporter), output_(output) {}
+
+    engine::RunState state;
+
+    void start(std::uint64_t count, std::optional<std::uint64_t> seed = std::nullopt) {
+        state.total = count;
+        check(reporter_.run_start(count, seed));
+    }
+    void starting(const CaseDescriptor& descriptor) { check(reporter_.case_start(descriptor)); }
+    void running_long(const CaseDescriptor& descriptor) { check(reporter_.case_timeout(descriptor)); }
+    void finished(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
+                  std::optional<Duration> exec_time = std::nullopt) {
+        check(reporter_.case_result({0, descriptor, outcome, exec_time, output}, state));
+        count(descriptor, outcome, std::move(output));
+    }
+    // case_start and case_result back to back, as with one worker.
+    void run(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
+             std::optional<Duration> exec_time = std::nullopt) {
+        starting(descriptor);
+        finished(descriptor, outcome, std::move(output), exec_time);
+    }
+    bool finish(Duration elapsed = std::chrono::milliseconds(1250)) {
+        state.elapsed = elapsed;
+        auto passed = reporter_.run_finish(state);
+        EXPECT_TRUE(passed.has_value()) << platform::debug_text(passed.error());
+        EXPECT_EQ(output_.pending(), "");
+        return passed.has_value() && passed.value();
+    }
+
+private:
+    void check(const platform::IoStatus& status) {
+        EXPECT_TRUE(status.has_value()) << platform::debug_text(status.error());
+        EXPECT_EQ(output_.pending(), "");
+    }
+
+    void count(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output) {
+        std::visit(
+            [&](const auto& result) {
+                using Kind = std::decay_t<decltype(result)>;
+                if constexpr (std::is_same_v<Kind, engine::Passed>) {
+                    ++state.passed;
+                    state.successes.push_back({descriptor, std::move(output)});
+                } else if constexpr (std::is_same_v<Kind, engine::Failed>) {
+                    ++state.failed;
+                    state.failures.push_back({descriptor, std::move(output)});
+                } else if constexpr (std::is_same_v<Kind, engine::FailedWithMessage>) {
+                    ++state.failed;
+                    state.failures.push_back({descriptor, std::move(output) + "note: " + result.message});
+                } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
+                    ++state.ignored;
+                    state.ignored_cases.push_back({descriptor, std::move(output)});
+                } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
+                    ++state.measured;
+                    state.bench_metrics[descriptor.name] = {result.samples.median, result.samples.spread()};
+                } else {
+                    ++state.failed;
+                    state.time_limit_failures.push_back({descriptor, std::move(output)});
+                }
+            },
+            outcome);
+    }
+
+    engine::Reporter& reporter_;
+    FakeOutput& output_;
+};
+
+}  // namespace runner::report::testing
