@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::engine {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "runner/engine/failure.hpp"
-#include "runner/engine/siphash.hpp"
+#include "runner/vocabulary/siphash.hpp"
 
 namespace runner::engine {
 namespace {

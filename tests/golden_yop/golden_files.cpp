@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "runner/engine/utf8.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/runner.hpp"
+#include "runner/vocabulary/utf8.hpp"
 #include "tests/golden_yop/suite_source_dir.hpp"
 
 namespace golden {
@@ -16,14 +16,14 @@ runner::Result<std::string, IoError> read_text(const std::filesystem::path& path
     auto bytes = runner::platform::read_file(path);
     if (!bytes) return runner::Err{std::move(bytes).error()};
     std::string text(bytes.value().begin(), bytes.value().end());
-    if (!runner::engine::is_valid_utf8(text))
+    if (!runner::is_valid_utf8(text))
         return runner::Err{
             IoError::custom(runner::platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8")};
     return text;
 }
 
 std::string read_failure_message(const std::filesystem::path& path, const IoError& error) {
-    return "Failed to read " + runner::engine::utf8_lossy(path.string()) + ": " + display_text(error);
+    return "Failed to read " + runner::utf8_lossy(path.string()) + ": " + display_text(error);
 }
 
 std::filesystem::path golden_file(std::string_view key, std::string_view extension) {
@@ -74,7 +74,7 @@ std::int32_t golden_exit_code(std::string_view key) {
     return runner::require_ok(parse_exit_code(trim_white_space(text.value())));
 }
 
-runner::engine::Bytes golden_stdout(std::string_view key) {
+runner::Bytes golden_stdout(std::string_view key) {
     std::filesystem::path file = golden_file(key, ".stdout");
     auto bytes = runner::platform::read_file(file);
     if (!bytes) runner::fail_case(read_failure_message(file, bytes.error()));

@@ -1,8 +1,8 @@
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 #include <gtest/gtest.h>
 
-#include "runner/engine/debug_form.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
 namespace runner::engine {
 namespace {

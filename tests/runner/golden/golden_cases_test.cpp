@@ -177,7 +177,7 @@ TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
         for (auto& argument : arguments) command.arg(argument);
         return golden::run_captured(command).value();
     };
-    auto text = [](const runner::engine::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    auto text = [](const runner::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
 
     EXPECT_EQ(golden::exit_code(run({"setup", "recvr"}).status), 0);
     golden::ToolRun delivered = golden::run_captured(golden::pipeline_command(

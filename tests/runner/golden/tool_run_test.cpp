@@ -31,10 +31,10 @@ ToolRun run_ok(const Command& command) {
     return std::move(run).value();
 }
 
-std::string text_of(const runner::engine::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.status = {}, .stdout = {}, .stderr = runner::engine::Bytes(bytes.begin(), bytes.end())};
+    return ToolRun{.status = {}, .stdout = {}, .stderr = runner::Bytes(bytes.begin(), bytes.end())};
 }
 
 TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
@@ -128,8 +128,8 @@ TEST(RunCaptured, CollectsExitCodesAndSignals) {
 
 TEST(RunCaptured, KeepsBothStreamsApartAndByteExact) {
     ToolRun run = run_ok(bash_command(R"(printf 'out\r\n\0x'; printf 'err\xff' >&2)"));
-    EXPECT_EQ(run.stdout, (runner::engine::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
-    EXPECT_EQ(run.stderr, (runner::engine::Bytes{'e', 'r', 'r', 0xff}));
+    EXPECT_EQ(run.stdout, (runner::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
+    EXPECT_EQ(run.stderr, (runner::Bytes{'e', 'r', 'r', 0xff}));
 }
 
 TEST(RunCaptured, AToolThatReadsItsInputToTheEndSeesEmptyInput) {

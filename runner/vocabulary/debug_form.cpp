@@ -1,10 +1,10 @@
-#include "runner/engine/debug_form.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
 #include <cstdio>
 
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
-namespace runner::engine {
+namespace runner {
 namespace {
 
 // Decodes the code point at the start of well-formed UTF-8 `text`.
@@ -79,4 +79,4 @@ std::string quoted_form(std::string_view raw) {
     return quoted;
 }
 
-}  // namespace runner::engine
+}  // namespace runner

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace runner::engine {
+namespace runner {
 
 // Whether `bytes` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
@@ -12,4 +12,4 @@ bool is_valid_utf8(std::string_view bytes);
 // by one U+FFFD; well-formed text comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 
-}  // namespace runner::engine
+}  // namespace runner

@@ -1,9 +1,9 @@
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
-namespace runner::engine {
+namespace runner {
 namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
@@ -72,4 +72,4 @@ std::string utf8_lossy(std::string_view bytes) {
     return text;
 }
 
-}  // namespace runner::engine
+}  // namespace runner
