@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 
+#include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
@@ -13,6 +14,7 @@
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_events.hpp"
 #include "runner/engine/selection.hpp"
+#include "runner/engine/shuffle.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/output_file.hpp"
 #include "runner/report/reporter_factory.hpp"
@@ -38,7 +40,7 @@ std::uint64_t worker_count(const cli::RunOptions& options) {
 int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
     report::StdoutOutput output;
     std::unique_ptr<engine::Reporter> reporter = report::make_listing_reporter(options.format, output);
-    if (platform::IoStatus status = engine::list_cases(table, options, *reporter); !status)
+    if (platform::IoStatus status = engine::list_cases(table, cli::listing_settings(options), *reporter); !status)
         return io_error_status(status.error());
     return 0;
 }
@@ -67,8 +69,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     engine::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();
-    engine::RunPlan plan = engine::plan_run(table, options);
-    std::optional<std::uint64_t> seed = engine::shuffle_seed(options);
+    engine::RunPlan plan = engine::plan_run(table, cli::selection_settings(options));
+    std::optional<std::uint64_t> seed = engine::shuffle_seed(cli::shuffle_settings(options));
 
     engine::DriverSettings settings{
         .worker_count = worker_count(options),

@@ -9,11 +9,11 @@
 
 namespace runner::engine {
 
-platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
+platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const ListingSettings& settings,
                               Reporter& reporter) {
     std::optional<platform::OutputFile> log;
-    if (options.log_file) {
-        auto created = platform::OutputFile::create(*options.log_file);
+    if (settings.log_file) {
+        auto created = platform::OutputFile::create(*settings.log_file);
         if (!created) return Err{std::move(created).error()};
         log.emplace(std::move(created).value());
     }
@@ -22,7 +22,7 @@ platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cl
     ListingState state;
     // A listing shows the selection only: benchmarks keep their kind, and
     // neither the shuffle nor the worker count plays a part.
-    for (const CaseDescriptor& descriptor : select_cases(table, options)) {
+    for (const CaseDescriptor& descriptor : select_cases(table, settings.selection)) {
         std::string_view kind_word = descriptor.is_benchmark() ? "benchmark" : "test";
         if (descriptor.is_benchmark())
             ++state.benchmarks;

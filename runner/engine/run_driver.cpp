@@ -6,6 +6,7 @@
 
 #include "runner/engine/failure.hpp"
 #include "runner/engine/report_channel.hpp"
+#include "runner/engine/shuffle.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
 

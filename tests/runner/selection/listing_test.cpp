@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "runner/cli/engine_settings.hpp"
 #include "runner/engine/listing.hpp"
-#include "tests/runner/selection/temp_dir.hpp"
 #include "tests/runner/selection/case_tables.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace runner::engine {
 namespace {
 
 using runner_tests::mixed_table;
-using runner_tests::read_file;
-using runner_tests::TempDir;
+using test_support::TemporaryDirectory;
 
 // Records every call; can be told to fail the n-th case_discovered call.
 class RecordingReporter final : public Reporter {
@@ -57,7 +57,7 @@ private:
 
 TEST(ListCases, ListsTheSelectionWithKindWordsAndCounts) {
     RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), cli::RunOptions{}, reporter).has_value());
+    ASSERT_TRUE(list_cases(mixed_table(), ListingSettings{}, reporter).has_value());
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{
                                   "discovery_start",
                                   "case_discovered test a_plain",
@@ -77,7 +77,7 @@ TEST(ListCases, IgnoredModesAndShuffleOptions) {
     options.shuffle = true;
     options.shuffle_seed = 1;
     RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), options, reporter).has_value());
+    ASSERT_TRUE(list_cases(mixed_table(), cli::listing_settings(options), reporter).has_value());
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{
                                   "discovery_start",
                                   "case_discovered test c_ignored",
@@ -87,23 +87,23 @@ TEST(ListCases, IgnoredModesAndShuffleOptions) {
 }
 
 TEST(ListCases, LogFileIsEmptiedThenGetsOneLinePerCase) {
-    TempDir dir;
+    TemporaryDirectory dir;
     std::filesystem::path log = dir.path() / "list.log";
     { std::ofstream(log) << "old content that must go\n"; }
     cli::RunOptions options;
     options.log_file = log.string();
     options.skip = {"panics"};
     RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), options, reporter).has_value());
-    EXPECT_EQ(read_file(log), "test a_plain\nbenchmark b_bench\ntest c_ignored\nbenchmark f_ignored_bench\n");
+    ASSERT_TRUE(list_cases(mixed_table(), cli::listing_settings(options), reporter).has_value());
+    EXPECT_EQ(dir.read_file("list.log"), "test a_plain\nbenchmark b_bench\ntest c_ignored\nbenchmark f_ignored_bench\n");
 }
 
 TEST(ListCases, LogFileThatCannotBeCreatedFailsBeforeAnythingIsListed) {
-    TempDir dir;
+    TemporaryDirectory dir;
     cli::RunOptions options;
     options.log_file = (dir.path() / "missing" / "list.log").string();
     RecordingReporter reporter;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
+    IoStatus status = list_cases(mixed_table(), cli::listing_settings(options), reporter);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().kind, platform::IoErrorKind::NotFound);
     EXPECT_EQ(status.error().os_code, ENOENT);
@@ -111,19 +111,19 @@ TEST(ListCases, LogFileThatCannotBeCreatedFailsBeforeAnythingIsListed) {
 }
 
 TEST(ListCases, FirstReporterErrorEndsTheListing) {
-    TempDir dir;
+    TemporaryDirectory dir;
     std::filesystem::path log = dir.path() / "list.log";
     cli::RunOptions options;
     options.log_file = log.string();
     RecordingReporter reporter;
     reporter.fail_discovery_at = 1;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
+    IoStatus status = list_cases(mixed_table(), cli::listing_settings(options), reporter);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().kind, platform::IoErrorKind::BrokenPipe);
     EXPECT_EQ(reporter.calls.size(), 3u);
     EXPECT_EQ(reporter.calls.back(), "case_discovered benchmark b_bench");
     // The line of the case whose report failed is not logged.
-    EXPECT_EQ(read_file(log), "test a_plain\n");
+    EXPECT_EQ(dir.read_file("list.log"), "test a_plain\n");
 }
 
 TEST(ListCases, LogWriteFailureEndsTheListing) {
@@ -131,7 +131,7 @@ TEST(ListCases, LogWriteFailureEndsTheListing) {
     cli::RunOptions options;
     options.log_file = "/dev/full";
     RecordingReporter reporter;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
+    IoStatus status = list_cases(mixed_table(), cli::listing_settings(options), reporter);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().kind, platform::IoErrorKind::StorageFull);
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{"discovery_start", "case_discovered test a_plain"}));
