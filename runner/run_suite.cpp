@@ -1,15 +1,12 @@
 #include "runner/run_suite.hpp"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/listing.hpp"
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_events.hpp"
@@ -26,7 +23,7 @@
 namespace runner {
 namespace {
 
-constexpr int failure_status = 101;
+using engine::failure_status;
 
 int io_error_status(const platform::IoError& error) {
     (void)platform::write_stderr("error: io error when listing tests: " + platform::debug_text(error) + "\n");
@@ -113,13 +110,7 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     int status = run_suite_status(arguments, table);
-    if (status == 0) return;
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    // Cases abandoned by fail-fast or an error may still run; leave without
-    // running static destructors underneath them.
-    std::_Exit(status);
+    if (status != 0) engine::exit_flushed(status);
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "runner/cli/parse_command_line.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"

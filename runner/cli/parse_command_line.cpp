@@ -6,7 +6,7 @@
 #include "runner/cli/help_text.hpp"
 #include "runner/cli/option_table.hpp"
 #include "runner/cli/scan_arguments.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/timing_env.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"

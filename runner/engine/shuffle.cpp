@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/vocabulary/siphash.hpp"
 
 namespace runner::engine {
