@@ -1,9 +1,5 @@
 #include "runner/engine/failure.hpp"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
-
 #include "runner/engine/failure_text.hpp"
 
 namespace runner::engine {
@@ -11,14 +7,6 @@ namespace runner::engine {
 void raise_failure(std::string message, std::source_location where) {
     write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
     throw CaseFailure{std::move(message), where};
-}
-
-void raise_fatal(std::string message, std::source_location where) {
-    write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
-    std::cout.flush();
-    std::fflush(nullptr);
-    // Case threads may still be running; leave without destroying statics under them.
-    std::_Exit(101);
 }
 
 std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,

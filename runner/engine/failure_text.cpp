@@ -1,13 +1,13 @@
 #include "runner/engine/failure_text.hpp"
 
-#include <execinfo.h>
-
 #include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runner/engine/capture.hpp"
+#include "runner/platform/backtrace.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
@@ -31,17 +31,12 @@ BacktraceStyle backtrace_style() {
 std::atomic<bool> first_failure_seen{false};
 
 std::string backtrace_text(BacktraceStyle style) {
-    void* frames[64];
-    int count = ::backtrace(frames, 64);
-    std::unique_ptr<char*, decltype(&std::free)> symbols(::backtrace_symbols(frames, count), &std::free);
+    std::vector<std::string> frames = platform::stack_frames(64);
     std::string text = "stack backtrace:\n";
     // The short form leaves out the frames of the failure machinery itself.
-    int first = style == BacktraceStyle::Short ? 3 : 0;
-    for (int i = first; i < count; ++i) {
-        text += "  " + std::to_string(i - first) + ": ";
-        text += symbols ? symbols.get()[i] : "<unknown>";
-        text += "\n";
-    }
+    std::size_t first = style == BacktraceStyle::Short ? 3 : 0;
+    for (std::size_t i = first; i < frames.size(); ++i)
+        text += "  " + std::to_string(i - first) + ": " + frames[i] + "\n";
     if (style == BacktraceStyle::Short)
         text += "note: Some details are omitted, run with `TEST_BACKTRACE=full` for a verbose backtrace.\n";
     return text;

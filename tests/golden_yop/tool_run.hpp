@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
 #include "runner/platform/process.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace golden {
 
 // What one finished child process gave back.
 struct ToolRun {
     runner::platform::ExitStatus status;
-    runner::engine::Bytes stdout;
-    runner::engine::Bytes stderr;
+    runner::Bytes stdout;
+    runner::Bytes stderr;
 };
 
 // The suite's own build of the tool: target/debug/yop in the suite's source folder.
