@@ -1,19 +1,18 @@
 #include "runner/run_suite.hpp"
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <iostream>
 #include <memory>
 
 #include "runner/cli/default_thread_count.hpp"
+#include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/listing.hpp"
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_event_handler.hpp"
 #include "runner/engine/selection.hpp"
+#include "runner/engine/shuffle.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/report/reporter_factory.hpp"
 #include "runner/report/case_label.hpp"
@@ -24,7 +23,7 @@
 namespace runner {
 namespace {
 
-constexpr int failure_status = 101;
+using engine::failure_status;
 
 int io_error_status(const platform::IoError& error) {
     (void)platform::write_stderr("error: io error when listing tests: " + platform::debug_text(error) + "\n");
@@ -40,7 +39,8 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
     auto reporter = report::with_run_log(report::make_listing_reporter(options.format, output), options.log_file,
                                          report::LogPlace::AfterReport);
     if (!reporter) return io_error_status(reporter.error());
-    if (platform::IoStatus status = engine::list_cases(table, options, *reporter.value()); !status)
+    if (platform::IoStatus status = engine::list_cases(table, cli::listing_settings(options), *reporter.value());
+        !status)
         return io_error_status(status.error());
     return 0;
 }
@@ -64,8 +64,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     engine::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();
-    engine::RunPlan plan = engine::plan_run(table, options);
-    std::optional<std::uint64_t> seed = engine::shuffle_seed(options);
+    engine::RunPlan plan = engine::plan_run(table, cli::selection_settings(options));
+    std::optional<std::uint64_t> seed = engine::shuffle_seed(cli::shuffle_settings(options));
 
     engine::DriverSettings settings{
         .worker_count = worker_count(options),
@@ -108,13 +108,7 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     int status = run_suite_status(arguments, table);
-    if (status == 0) return;
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
-    // Cases abandoned by fail-fast or an error may still run; leave without
-    // running static destructors underneath them.
-    std::_Exit(status);
+    if (status != 0) engine::exit_flushed(status);
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }

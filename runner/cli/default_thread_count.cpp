@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "runner/cli/number_syntax.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
 
@@ -15,7 +15,7 @@ namespace runner::cli {
 std::uint64_t default_thread_count() {
     std::optional<std::string> variable = platform::env_text("TEST_THREADS");
     if (!variable) return platform::logical_processor_count();
-    auto number = parse_number(*variable);
+    auto number = parse_unsigned_decimal(*variable);
     if (!number || number.value() == 0)
         engine::raise_fatal("TEST_THREADS is `" + *variable + "`, should be a positive integer.");
     return number.value();

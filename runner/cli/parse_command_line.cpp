@@ -4,13 +4,13 @@
 #include <string_view>
 
 #include "runner/cli/help_text.hpp"
-#include "runner/cli/number_syntax.hpp"
 #include "runner/cli/option_table.hpp"
 #include "runner/cli/scan_arguments.hpp"
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/timing_env.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
 namespace {
@@ -96,7 +96,7 @@ private:
     Check take_shuffle_seed() {
         if (std::optional<std::string> seed = given_.value(OptionId::ShuffleSeed)) {
             if (!unstable_allowed_) return "The \"shuffle-seed\" option" + std::string(nightly_tail);
-            auto number = parse_number(*seed);
+            auto number = parse_unsigned_decimal(*seed);
             if (!number) return "argument for --shuffle-seed must be a number (error: " + std::string(number.error()) + ")";
             options_.shuffle_seed = number.value();
             return std::nullopt;
@@ -104,7 +104,7 @@ private:
         if (!unstable_allowed_) return std::nullopt;
         std::optional<std::string> variable = platform::env_text("TEST_SHUFFLE_SEED");
         if (!variable) return std::nullopt;
-        auto number = parse_number(*variable);
+        auto number = parse_unsigned_decimal(*variable);
         // Not a command-line mistake, so not an error line: the run stops as
         // a failure of the main thread.
         if (!number) engine::raise_fatal("TEST_SHUFFLE_SEED is `" + *variable + "`, should be a number.");
@@ -132,7 +132,7 @@ private:
     Check take_test_threads() {
         std::optional<std::string> text = given_.value(OptionId::TestThreads);
         if (!text) return std::nullopt;
-        auto number = parse_number(*text);
+        auto number = parse_unsigned_decimal(*text);
         if (!number) return "argument for --test-threads must be a number > 0 (error: " + std::string(number.error()) + ")";
         if (number.value() == 0) return "argument for --test-threads must not be 0";
         options_.test_threads = number.value();

@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "runner/engine/selection_settings.hpp"
 #include "runner/engine/time_limits.hpp"
 
 namespace runner::cli {
 
-enum class IgnoredMode { Normal, Include, Only };
+// Selection owns the meaning of the ignored modes; the command line only names them.
+using engine::IgnoredMode;
+
 enum class ColorMode { Auto, Always, Never };
 enum class ReportFormat { Pretty, Terse, Json, Junit };
 

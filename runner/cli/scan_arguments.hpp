@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "runner/cli/option_table.hpp"
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::cli {
 

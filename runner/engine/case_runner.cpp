@@ -1,11 +1,8 @@
 #include "runner/engine/case_runner.hpp"
 
-#include <cxxabi.h>
-
 #include <chrono>
 #include <exception>
 #include <memory>
-#include <typeinfo>
 
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
@@ -13,24 +10,13 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
 #include "runner/engine/time_classification.hpp"
+#include "runner/platform/exception_type.hpp"
 
 namespace runner::engine {
 namespace {
 
 // Shown as the message of a raised value that is not a text.
 constexpr std::string_view non_text_placeholder = "(a value that is not a text was raised)";
-
-std::string demangled(const char* mangled) {
-    int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                    &std::free);
-    return status == 0 && name ? std::string(name.get()) : std::string(mangled);
-}
-
-std::string current_exception_type() {
-    const std::type_info* type = abi::__cxa_current_exception_type();
-    return type != nullptr ? demangled(type->name()) : std::string("unknown");
-}
 
 // Exceptions other than a failed check carry no source position; the failure
 // text then names the case's own position.
@@ -62,7 +48,7 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
         write_failure_text(text, case_location(descriptor));
         return RaisedValue{std::move(text), {}};
     } catch (...) {
-        std::string type = current_exception_type();
+        std::string type = platform::current_exception_type_name();
         write_failure_text(non_text_placeholder, case_location(descriptor));
         return RaisedValue{std::nullopt, std::move(type)};
     }

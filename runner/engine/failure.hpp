@@ -6,8 +6,8 @@
 #include <string_view>
 #include <utility>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::engine {
 
@@ -22,11 +22,6 @@ struct CaseFailure {
 // Writes the failure text for `message` raised at `where` (into the raising
 // thread's capture buffer, else to standard error) and raises CaseFailure.
 [[noreturn]] void raise_failure(std::string message, std::source_location where);
-
-// A failure of the runner itself that no reporter can carry (a wrong
-// environment value, a refused worker thread): writes the failure text to
-// standard error and ends the process with status 101.
-[[noreturn]] void raise_fatal(std::string message, std::source_location where = std::source_location::current());
 
 // Ends the case with `message`.
 [[noreturn]] inline void fail_case(std::string message,

@@ -1,9 +1,11 @@
 #include "runner/engine/failure_text.hpp"
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runner/engine/capture.hpp"
 #include "runner/platform/backtrace.hpp"
@@ -30,16 +32,12 @@ BacktraceStyle backtrace_style() {
 std::atomic<bool> first_failure_seen{false};
 
 std::string backtrace_text(BacktraceStyle style) {
-    const std::vector<std::string> frames = platform::stack_frames();
-    const int count = static_cast<int>(frames.size());
+    std::vector<std::string> frames = platform::stack_frames(64);
     std::string text = "stack backtrace:\n";
     // The short form leaves out the frames of the failure machinery itself.
-    int first = style == BacktraceStyle::Short ? 3 : 0;
-    for (int i = first; i < count; ++i) {
-        text += "  " + std::to_string(i - first) + ": ";
-        text += frames[static_cast<std::size_t>(i)];
-        text += "\n";
-    }
+    std::size_t first = style == BacktraceStyle::Short ? 3 : 0;
+    for (std::size_t i = first; i < frames.size(); ++i)
+        text += "  " + std::to_string(i - first) + ": " + frames[i] + "\n";
     if (style == BacktraceStyle::Short)
         text += "note: Some details are omitted, run with `TEST_BACKTRACE=full` for a verbose backtrace.\n";
     return text;
@@ -60,6 +58,11 @@ void emit(const std::shared_ptr<CaptureBuffer>& buffer, std::string_view text) {
 
 std::string location_text(std::string_view file, unsigned long long line, unsigned long long column) {
     return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+std::string check_location_text(const std::source_location& where) {
+    return location_text(std::filesystem::path(where.file_name()).make_preferred().string(), where.line(),
+                         where.column());
 }
 
 void write_failure_text(std::string_view message, std::string_view location) {

@@ -6,13 +6,13 @@
 
 namespace runner::engine {
 
-platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const cli::RunOptions& options,
+platform::IoStatus list_cases(const std::vector<CaseDescriptor>& table, const ListingSettings& settings,
                               Reporter& reporter) {
     if (auto status = reporter.discovery_start(); !status) return status;
     ListingState state;
     // A listing shows the selection only: benchmarks keep their kind, and
     // neither the shuffle nor the worker count plays a part.
-    for (const CaseDescriptor& descriptor : select_cases(table, options)) {
+    for (const CaseDescriptor& descriptor : select_cases(table, settings.selection)) {
         std::string_view kind_word = descriptor.is_benchmark() ? "benchmark" : "test";
         if (descriptor.is_benchmark())
             ++state.benchmarks;

@@ -1,6 +1,6 @@
 #include "runner/engine/outcome_rules.hpp"
 
-#include "runner/engine/debug_form.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
 namespace runner::engine {
 

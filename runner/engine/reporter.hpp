@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "runner/engine/case_outcome.hpp"
-#include "runner/engine/result.hpp"
 #include "runner/engine/run_state.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::engine {
 

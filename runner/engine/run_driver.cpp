@@ -4,10 +4,12 @@
 #include <map>
 #include <memory>
 
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/report_channel.hpp"
+#include "runner/engine/shuffle.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::engine {
 namespace {
@@ -21,17 +23,9 @@ std::size_t case_stack_size() {
     static const std::size_t size = [] {
         std::optional<std::string> value = platform::env_text("TEST_MIN_STACK");
         if (!value) return default_stack_size;
-        std::string_view digits = *value;
-        if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-        if (digits.empty()) return default_stack_size;
-        std::size_t parsed = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') return default_stack_size;
-            std::size_t digit = static_cast<std::size_t>(c - '0');
-            if (parsed > (SIZE_MAX - digit) / 10) return default_stack_size;
-            parsed = parsed * 10 + digit;
-        }
-        return parsed;
+        auto parsed = parse_unsigned_decimal(*value);
+        if (!parsed || parsed.value() > SIZE_MAX) return default_stack_size;
+        return static_cast<std::size_t>(parsed.value());
     }();
     return size;
 }

@@ -1,27 +1,14 @@
 #include "runner/engine/timing_env.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::engine {
 namespace {
-
-std::optional<std::uint64_t> milliseconds_number(std::string_view text) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty()) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return std::nullopt;
-        auto digit = static_cast<std::uint64_t>(c - '0');
-        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-        value = value * 10 + digit;
-    }
-    return value;
-}
 
 // Durations are held in signed 64-bit nanoseconds, which end after about 292
 // years; a limit beyond that is as good as none and stays at the largest duration.
@@ -39,17 +26,18 @@ Result<TimeLimits, std::string> parse_time_limits(std::string_view variable, std
         return Err{"Duration variable " + std::string(variable) +
                    " expected to have 2 numbers separated by comma, but got " + std::string(value)};
     }
-    std::optional<std::uint64_t> numbers[2];
+    std::uint64_t numbers[2] = {};
     std::string_view parts[2] = {value.substr(0, comma), value.substr(comma + 1)};
     for (std::size_t i = 0; i < 2; ++i) {
-        numbers[i] = milliseconds_number(parts[i]);
-        if (!numbers[i]) {
+        auto number = parse_unsigned_decimal(parts[i]);
+        if (!number) {
             return Err{"Duration value in variable " + std::string(variable) + " is expected to be a number, but got " +
                        std::string(parts[i])};
         }
+        numbers[i] = number.value();
     }
-    if (*numbers[0] > *numbers[1]) return Err{std::string("Test execution warn time should be less or equal to the critical time")};
-    return TimeLimits{milliseconds_duration(*numbers[0]), milliseconds_duration(*numbers[1])};
+    if (numbers[0] > numbers[1]) return Err{std::string("Test execution warn time should be less or equal to the critical time")};
+    return TimeLimits{milliseconds_duration(numbers[0]), milliseconds_duration(numbers[1])};
 }
 
 TimingOptions read_timing_options(bool enforce) {

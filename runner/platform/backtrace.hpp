@@ -5,8 +5,9 @@
 
 namespace runner::platform {
 
-// One line per frame of the calling thread's stack, innermost first, as far
-// as the platform can name them; empty where it cannot walk the stack.
-std::vector<std::string> stack_frames();
+// The calling thread's stack as one text per frame, innermost first, starting
+// with the caller of this function; at most `max_frames` frames. A frame whose
+// symbol cannot be found reads "<unknown>".
+std::vector<std::string> stack_frames(int max_frames);
 
 }  // namespace runner::platform

@@ -1,8 +1,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "runner/engine/utf8.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::platform {
 
@@ -10,7 +10,7 @@ std::optional<std::string> env_text(std::string_view name) {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     std::string text(value);
-    if (!engine::is_valid_utf8(text)) return std::nullopt;
+    if (!is_valid_utf8(text)) return std::nullopt;
     return text;
 }
 

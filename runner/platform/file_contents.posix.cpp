@@ -34,10 +34,10 @@ private:
 
 }  // namespace
 
-Result<engine::Bytes, IoError> read_file(const std::filesystem::path& path) {
+Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return Err{IoError::last_os_error()};
-    engine::Bytes bytes;
+    Bytes bytes;
     std::uint8_t buffer[65536];
     for (;;) {
         ssize_t count = ::read(file.get(), buffer, sizeof buffer);

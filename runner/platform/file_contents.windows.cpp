@@ -12,11 +12,11 @@ namespace runner::platform {
 
 using windows::OwnedHandle;
 
-Result<engine::Bytes, IoError> read_file(const std::filesystem::path& path) {
+Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
-    engine::Bytes bytes;
+    Bytes bytes;
     std::uint8_t buffer[65536];
     for (;;) {
         DWORD count = 0;

@@ -1,5 +1,7 @@
 #include "runner/platform/io_error.hpp"
 
+#include <utility>
+
 namespace runner::platform {
 
 IoError IoError::custom(IoErrorKind kind, std::string message) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::platform {
 

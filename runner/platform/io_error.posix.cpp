@@ -1,7 +1,7 @@
+#include "runner/platform/io_error.hpp"
+
 #include <cerrno>
 #include <cstring>
-
-#include "runner/platform/io_error.hpp"
 
 namespace runner::platform {
 namespace {

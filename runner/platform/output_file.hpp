@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::platform {
 
@@ -22,8 +22,10 @@ public:
     IoStatus write(std::string_view bytes);
 
 private:
-    explicit OutputFile(int descriptor) : descriptor_(descriptor) {}
-    int descriptor_ = -1;
+    // The platform's handle of the open file; defined where the platform's file calls are.
+    struct Handle;
+    explicit OutputFile(std::unique_ptr<Handle> handle);
+    std::unique_ptr<Handle> handle_;
 };
 
 }  // namespace runner::platform

@@ -8,29 +8,29 @@
 
 namespace runner::platform {
 
+struct OutputFile::Handle {
+    explicit Handle(int open_descriptor) : descriptor(open_descriptor) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { ::close(descriptor); }
+
+    int descriptor;
+};
+
 Result<OutputFile, IoError> OutputFile::create(const std::string& path) {
     int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (descriptor < 0) return Err{IoError::last_os_error()};
-    return OutputFile(descriptor);
+    return OutputFile(std::make_unique<Handle>(descriptor));
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-}
+OutputFile::OutputFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 IoStatus OutputFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
+        ssize_t written = ::write(handle_->descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return Err{IoError::last_os_error()};

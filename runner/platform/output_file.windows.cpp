@@ -1,48 +1,41 @@
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <utility>
 
 #include "runner/platform/output_file.hpp"
+#include "runner/platform/windows_handle.windows.hpp"
 #include "runner/platform/windows_text.windows.hpp"
 
-// The descriptor is one of the C runtime's, which owns the file's handle.
 namespace runner::platform {
 
+struct OutputFile::Handle {
+    windows::OwnedHandle file;
+};
+
 Result<OutputFile, IoError> OutputFile::create(const std::string& path) {
-    int descriptor = -1;
-    const std::wstring wide_path = windows::to_wide(path);
-    // Binary, so that line feeds reach the file as they are; not inherited by children.
-    if (::_wsopen_s(&descriptor, wide_path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
-                    _SH_DENYNO, _S_IREAD | _S_IWRITE) != 0)
-        return Err{IoError::from_os(static_cast<int>(_doserrno))};
-    return OutputFile(descriptor);
+    // Not inheritable: a child started meanwhile must not keep the file open.
+    windows::OwnedHandle file(::CreateFileW(windows::to_wide(path).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return Err{IoError::last_os_error()};
+    return OutputFile(std::make_unique<Handle>(Handle{std::move(file)}));
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-    if (this != &other) {
-        if (descriptor_ >= 0) ::_close(descriptor_);
-        descriptor_ = std::exchange(other.descriptor_, -1);
-    }
-    return *this;
-}
-
-OutputFile::~OutputFile() {
-    if (descriptor_ >= 0) ::_close(descriptor_);
-}
+OutputFile::OutputFile(std::unique_ptr<Handle> handle) : handle_(std::move(handle)) {}
+OutputFile::OutputFile(OutputFile&&) noexcept = default;
+OutputFile& OutputFile::operator=(OutputFile&&) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 IoStatus OutputFile::write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const auto chunk = static_cast<unsigned>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        int written = ::_write(descriptor_, bytes.data(), chunk);
-        if (written < 0) return Err{IoError::from_os(static_cast<int>(_doserrno))};
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(handle_->file.get(), bytes.data(), chunk, &written, nullptr))
+            return Err{IoError::last_os_error()};
+        bytes.remove_prefix(written);
     }
     return {};
 }

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::platform {
 
@@ -67,7 +67,7 @@ public:
     void close_stdin();
 
     // Reads `stream` until end of input. Bytes read before an error are dropped.
-    Result<engine::Bytes, IoError> read_to_end(OutputStream stream);
+    Result<Bytes, IoError> read_to_end(OutputStream stream);
 
     // Waits, without a time limit, for the child to end.
     Result<ExitStatus, IoError> wait();

@@ -180,9 +180,9 @@ Child::~Child() {
 
 void Child::close_stdin() { close_fd(state_->stdin_fd); }
 
-Result<engine::Bytes, IoError> Child::read_to_end(OutputStream stream) {
+Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
     int& fd = stream == OutputStream::Stdout ? state_->stdout_fd : state_->stderr_fd;
-    engine::Bytes bytes;
+    Bytes bytes;
     if (fd < 0) return bytes;
     std::uint8_t buffer[65536];
     for (;;) {

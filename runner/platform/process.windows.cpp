@@ -270,9 +270,9 @@ Child::~Child() {
 
 void Child::close_stdin() { state_->stdin_pipe.reset(); }
 
-Result<engine::Bytes, IoError> Child::read_to_end(OutputStream stream) {
+Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
     OwnedHandle& pipe = stream == OutputStream::Stdout ? state_->stdout_pipe : state_->stderr_pipe;
-    engine::Bytes bytes;
+    Bytes bytes;
     if (!pipe.valid()) return bytes;
     std::uint8_t buffer[65536];
     for (;;) {

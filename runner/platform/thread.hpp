@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::platform {
 

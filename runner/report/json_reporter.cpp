@@ -4,7 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/time_display.hpp"
 #include "runner/report/json_text.hpp"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::report {
 
@@ -34,7 +34,7 @@ std::string escape_json(std::string_view bytes) {
 }
 
 std::string json_string(std::string_view text) {
-    return "\"" + escape_json(engine::utf8_lossy(text)) + "\"";
+    return "\"" + escape_json(utf8_lossy(text)) + "\"";
 }
 
 }  // namespace runner::report

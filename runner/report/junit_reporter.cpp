@@ -5,7 +5,7 @@
 #include <utility>
 #include <variant>
 
-#include "runner/engine/failure.hpp"
+#include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/time_display.hpp"
 #include "runner/report/xml_text.hpp"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "runner/engine/utf8.hpp"
 #include "runner/report/colored_word.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::report {
 
@@ -21,7 +21,7 @@ IoStatus results_section(ReportOutput& output, const std::vector<engine::CaseWit
         block += "---- ";
         block += finished.descriptor.name;
         block += " stdout ----\n";
-        block += engine::utf8_lossy(finished.output);
+        block += utf8_lossy(finished.output);
         block += "\n";
     }
     if (!block.empty()) {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::report {
 namespace {
@@ -37,7 +37,7 @@ std::string replace_all(std::string_view text, std::string_view from, std::strin
 }  // namespace
 
 std::string xml_chars(std::string_view bytes) {
-    std::string text = engine::utf8_lossy(bytes);
+    std::string text = utf8_lossy(bytes);
     std::string allowed;
     allowed.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <variant>
 
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::terminal {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/result.hpp"
 #include "runner/terminal/terminfo_description.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::terminal {
 

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "runner/terminal/terminfo_parser.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::terminal {
 namespace {
@@ -21,16 +22,9 @@ struct FirstCharacter {
 };
 
 FirstCharacter first_character(std::string_view name) {
-    auto lead = static_cast<unsigned char>(name[0]);
-    std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length <= 1 || length > name.size()) return {name.substr(0, 1), lead};
-    std::uint32_t code = lead & (0x7Fu >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        auto continuation = static_cast<unsigned char>(name[i]);
-        if ((continuation & 0xC0) != 0x80) return {name.substr(0, 1), lead};
-        code = (code << 6) | (continuation & 0x3Fu);
-    }
-    return {name.substr(0, length), code};
+    const Utf8Character character = decode_utf8(name);
+    if (!character.well_formed) return {name.substr(0, 1), static_cast<unsigned char>(name[0])};
+    return {name.substr(0, character.length), character.code_point};
 }
 
 std::string lowercase_hex(std::uint32_t code) {

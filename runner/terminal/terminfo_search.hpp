@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/engine/result.hpp"
 #include "runner/terminal/terminfo_description.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::terminal {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/result.hpp"
 #include "runner/platform/io_error.hpp"
 
 namespace runner::terminal {

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "runner/engine/utf8.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/runner.hpp"
+#include "runner/vocabulary/utf8.hpp"
 #include "tests/golden_yop/suite_source_dir.hpp"
 
 namespace golden {
@@ -16,14 +16,14 @@ runner::Result<std::string, IoError> read_text(const std::filesystem::path& path
     auto bytes = runner::platform::read_file(path);
     if (!bytes) return runner::Err{std::move(bytes).error()};
     std::string text(bytes.value().begin(), bytes.value().end());
-    if (!runner::engine::is_valid_utf8(text))
+    if (!runner::is_valid_utf8(text))
         return runner::Err{
             IoError::custom(runner::platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8")};
     return text;
 }
 
 std::string read_failure_message(const std::filesystem::path& path, const IoError& error) {
-    return "Failed to read " + runner::engine::utf8_lossy(path.string()) + ": " + display_text(error);
+    return "Failed to read " + runner::utf8_lossy(path.string()) + ": " + display_text(error);
 }
 
 std::filesystem::path golden_file(std::string_view key, std::string_view extension) {
@@ -37,49 +37,7 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-bool is_continuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-// The code point of the well-formed UTF-8 sequence `sequence`.
-char32_t decode(std::string_view sequence) {
-    auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(sequence[i])); };
-    switch (sequence.size()) {
-        case 1: return byte(0);
-        case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        default:
-            return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-    }
-}
-
-std::size_t first_sequence_length(std::string_view text) {
-    std::size_t length = 1;
-    while (length < text.size() && is_continuation(text[length])) ++length;
-    return length;
-}
-
-std::size_t last_sequence_length(std::string_view text) {
-    std::size_t length = 1;
-    while (length < text.size() && is_continuation(text[text.size() - length])) ++length;
-    return length;
-}
-
 }  // namespace
-
-std::filesystem::path golden_dir() { return suite_source_dir() / "tests/golden/yop"; }
-
-std::int32_t golden_exit_code(std::string_view key) {
-    std::filesystem::path file = golden_file(key, ".exitcode");
-    auto text = read_text(file);
-    if (!text) runner::fail_case(read_failure_message(file, text.error()));
-    return runner::require_ok(parse_exit_code(trim_white_space(text.value())));
-}
-
-runner::engine::Bytes golden_stdout(std::string_view key) {
-    std::filesystem::path file = golden_file(key, ".stdout");
-    auto bytes = runner::platform::read_file(file);
-    if (!bytes) runner::fail_case(read_failure_message(file, bytes.error()));
-    return std::move(bytes).value();
-}
 
 std::string debug_text(const ExitCodeParseError& error) {
     std::string kind;
@@ -90,6 +48,37 @@ std::string debug_text(const ExitCodeParseError& error) {
         case ExitCodeParseErrorKind::TooSmall: kind = "TooSmall"; break;
     }
     return "ExitCodeParseError { kind: " + kind + " }";
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    // Ill-formed bytes are not white space, so they end the trimming.
+    std::size_t start = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const runner::Utf8Character character = runner::decode_utf8(text.substr(at));
+        if (!character.well_formed || !is_white_space(character.code_point)) {
+            if (start == text.size()) start = at;
+            end = at + character.length;
+        }
+        at += character.length;
+    }
+    return start < end ? text.substr(start, end - start) : text.substr(0, 0);
+}
+
+std::filesystem::path golden_dir() { return suite_source_dir() / "tests/golden/yop"; }
+
+std::int32_t golden_exit_code(std::string_view key) {
+    std::filesystem::path file = golden_file(key, ".exitcode");
+    auto text = read_text(file);
+    if (!text) runner::fail_case(read_failure_message(file, text.error()));
+    return runner::require_ok(parse_exit_code(trim_white_space(text.value())));
+}
+
+runner::Bytes golden_stdout(std::string_view key) {
+    std::filesystem::path file = golden_file(key, ".stdout");
+    auto bytes = runner::platform::read_file(file);
+    if (!bytes) runner::fail_case(read_failure_message(file, bytes.error()));
+    return std::move(bytes).value();
 }
 
 runner::Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_view text) {
@@ -108,20 +97,6 @@ runner::Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_vie
         if (value < std::numeric_limits<std::int32_t>::min()) return runner::Err{ExitCodeParseError{Kind::TooSmall}};
     }
     return static_cast<std::int32_t>(value);
-}
-
-std::string_view trim_white_space(std::string_view text) {
-    while (!text.empty()) {
-        std::size_t length = first_sequence_length(text);
-        if (!is_white_space(decode(text.substr(0, length)))) break;
-        text.remove_prefix(length);
-    }
-    while (!text.empty()) {
-        std::size_t length = last_sequence_length(text);
-        if (!is_white_space(decode(text.substr(text.size() - length)))) break;
-        text.remove_suffix(length);
-    }
-    return text;
 }
 
 }  // namespace golden

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace golden {
 
@@ -18,7 +18,7 @@ std::filesystem::path golden_dir();
 std::int32_t golden_exit_code(std::string_view key);
 
 // Every byte of the golden file "<key>.stdout", or a failed case when it cannot be read.
-runner::engine::Bytes golden_stdout(std::string_view key);
+runner::Bytes golden_stdout(std::string_view key);
 
 // Why a text is not an exit code; the first problem from the left decides.
 enum class ExitCodeParseErrorKind { Empty, InvalidDigit, TooLarge, TooSmall };

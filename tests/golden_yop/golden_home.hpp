@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace golden {
 

@@ -5,8 +5,8 @@
 #include <thread>
 #include <utility>
 
-#include "runner/engine/utf8.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/utf8.hpp"
 #include "tests/golden_yop/suite_source_dir.hpp"
 
 namespace golden {
@@ -24,7 +24,7 @@ Command with_home(Command command, const std::filesystem::path& home, const std:
     return command;
 }
 
-std::string_view as_text(const runner::engine::Bytes& bytes) {
+std::string_view as_text(const runner::Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
@@ -39,7 +39,7 @@ std::filesystem::path tool_path() {
 }
 
 std::string normalized_path_text(const std::filesystem::path& path) {
-    std::string text = runner::engine::utf8_lossy(path.string());
+    std::string text = runner::utf8_lossy(path.string());
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
@@ -64,7 +64,7 @@ runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& c
     // Both streams are drained while the child runs: a child that fills one
     // pipe while we wait on the other would otherwise never end.
     ToolRun run;
-    auto drain = [&child](OutputStream stream, runner::engine::Bytes& into) {
+    auto drain = [&child](OutputStream stream, runner::Bytes& into) {
         auto bytes = child.read_to_end(stream);
         if (bytes) into = std::move(bytes).value();
     };
@@ -82,7 +82,7 @@ runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& c
 
 std::int32_t exit_code(const runner::platform::ExitStatus& status) { return status.code.value_or(-1); }
 
-std::string stderr_text(const ToolRun& run) { return runner::engine::utf8_lossy(as_text(run.stderr_bytes)); }
+std::string stderr_text(const ToolRun& run) { return runner::utf8_lossy(as_text(run.stderr_bytes)); }
 
 bool stderr_contains(const ToolRun& run, std::string_view marker) {
     return stderr_text(run).find(marker) != std::string::npos;

@@ -5,18 +5,18 @@
 #include <string>
 #include <string_view>
 
-#include "runner/engine/debug_form.hpp"
-#include "runner/engine/result.hpp"
 #include "runner/platform/io_error.hpp"
 #include "runner/platform/process.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace golden {
 
 // What one finished child process gave back.
 struct ToolRun {
     runner::platform::ExitStatus status;
-    runner::engine::Bytes stdout_bytes;
-    runner::engine::Bytes stderr_bytes;
+    runner::Bytes stdout_bytes;
+    runner::Bytes stderr_bytes;
 };
 
 // The suite's own build of the tool: target/debug/yop in the suite's source

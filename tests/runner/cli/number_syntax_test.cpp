@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "runner/cli/number_syntax.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
 namespace {
@@ -41,7 +41,7 @@ constexpr NumberCase number_cases[] = {
 TEST(NumberSyntax, AcceptsOnlyAnOptionalPlusAndDecimalDigits) {
     for (const NumberCase& c : number_cases) {
         SCOPED_TRACE(std::string("text: \"") + std::string(c.text) + "\"");
-        auto parsed = parse_number(c.text);
+        auto parsed = parse_unsigned_decimal(c.text);
         if (c.value) {
             ASSERT_TRUE(parsed.has_value());
             EXPECT_EQ(parsed.value(), *c.value);

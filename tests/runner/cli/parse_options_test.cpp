@@ -15,6 +15,7 @@
 #include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/platform/thread.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
 
 namespace runner::cli {
 namespace {
@@ -26,27 +27,15 @@ const char* const parser_variables[] = {"TEST_ALLOW_UNSTABLE", "TEST_NOCAPTURE",
 
 // Sets the given variables and unsets the other parser variables for its
 // lifetime, restoring what was there before.
-class ScopedEnvironment {
+class ParserEnvironment {
 public:
-    explicit ScopedEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
-        for (const char* name : parser_variables) {
-            const char* old = ::getenv(name);
-            saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            ::unsetenv(name);
-        }
-        for (const auto& [name, value] : values) ::setenv(name.c_str(), value.c_str(), 1);
-    }
-    ~ScopedEnvironment() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+    explicit ParserEnvironment(const std::vector<std::pair<std::string, std::string>>& values) {
+        for (const char* name : parser_variables) environment_.unset(name);
+        for (const auto& [name, value] : values) environment_.set(name, value);
     }
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    test_support::ScopedEnvironment environment_;
 };
 
 std::string describe(const RunOptions& o) {
@@ -171,7 +160,7 @@ const std::vector<OptionsCase>& options_cases() {
 TEST(ParseCommandLine, AcceptedCommandLinesGiveTheirOptions) {
     for (const OptionsCase& c : options_cases()) {
         SCOPED_TRACE(c.why);
-        ScopedEnvironment environment(c.environment);
+        ParserEnvironment environment(c.environment);
         std::vector<std::string> arguments = {"golden_yop"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         ParseResult result = parse_command_line(arguments);
@@ -202,7 +191,7 @@ TEST(DefaultThreadCount, ReadsTestThreadsOnEveryCall) {
         SCOPED_TRACE(c.variable.value_or("<unset>"));
         std::vector<std::pair<std::string, std::string>> values;
         if (c.variable) values.emplace_back("TEST_THREADS", *c.variable);
-        ScopedEnvironment environment(values);
+        ParserEnvironment environment(values);
         EXPECT_EQ(default_thread_count(), c.expected);
     }
 }
@@ -211,7 +200,7 @@ TEST(DefaultThreadCountDeathTest, StopsTheRunOnABadTestThreads) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const char* value : {"0", "00", "", "abc", "-1", " 2", "18446744073709551616"}) {
         SCOPED_TRACE(value);
-        ScopedEnvironment environment(std::vector<std::pair<std::string, std::string>>{{"TEST_THREADS", value}});
+        ParserEnvironment environment(std::vector<std::pair<std::string, std::string>>{{"TEST_THREADS", value}});
         std::string message = std::string("thread 'main' \\([0-9]+\\) panicked at [^\n]*:\nTEST_THREADS is `") + value +
                               "`, should be a positive integer\\.\n";
         EXPECT_EXIT(default_thread_count(), testing::ExitedWithCode(101), message);

@@ -10,6 +10,7 @@
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/selection.hpp"
+#include "runner/engine/shuffle.hpp"
 
 namespace runner::engine {
 namespace {

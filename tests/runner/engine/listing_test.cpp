@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "runner/cli/engine_settings.hpp"
 #include "runner/engine/listing.hpp"
 #include "tests/runner/engine/case_tables.hpp"
+#include "tests/runner/engine/case_tables.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace runner::engine {
 namespace {
@@ -49,7 +52,7 @@ private:
 
 TEST(ListCases, ListsTheSelectionWithKindWordsAndCounts) {
     RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), cli::RunOptions{}, reporter).has_value());
+    ASSERT_TRUE(list_cases(mixed_table(), ListingSettings{}, reporter).has_value());
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{
                                   "discovery_start",
                                   "case_discovered test a_plain",
@@ -69,7 +72,7 @@ TEST(ListCases, IgnoredModesAndShuffleOptions) {
     options.shuffle = true;
     options.shuffle_seed = 1;
     RecordingReporter reporter;
-    ASSERT_TRUE(list_cases(mixed_table(), options, reporter).has_value());
+    ASSERT_TRUE(list_cases(mixed_table(), cli::listing_settings(options), reporter).has_value());
     EXPECT_EQ(reporter.calls, (std::vector<std::string>{
                                   "discovery_start",
                                   "case_discovered test c_ignored",
@@ -82,7 +85,7 @@ TEST(ListCases, FirstReporterErrorEndsTheListing) {
     cli::RunOptions options;
     RecordingReporter reporter;
     reporter.fail_discovery_at = 1;
-    IoStatus status = list_cases(mixed_table(), options, reporter);
+    IoStatus status = list_cases(mixed_table(), cli::listing_settings(options), reporter);
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().kind, platform::IoErrorKind::BrokenPipe);
     EXPECT_EQ(reporter.calls.size(), 3u);

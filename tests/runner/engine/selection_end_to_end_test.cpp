@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/runner/selection/temp_dir.hpp"
 #include "tests/runner/support/expected_file.hpp"
 #include "tests/runner/support/output_masks.hpp"
 #include "tests/runner/support/suite_process.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace runner_tests {
 namespace {
@@ -104,7 +104,7 @@ class SelectionEndToEnd : public testing::TestWithParam<Scenario> {};
 TEST_P(SelectionEndToEnd, MatchesItsExpectedFile) {
     const Scenario& scenario = GetParam();
     {
-        TempDir dir;
+        runner::test_support::TemporaryDirectory dir;
         const std::string log = (dir.path() / "run.log").string();
         std::vector<std::string> arguments;
         for (std::string argument : scenario.arguments) {
@@ -115,7 +115,7 @@ TEST_P(SelectionEndToEnd, MatchesItsExpectedFile) {
         auto run = runner::test_support::run_child(*scenario.suite, arguments, scenario.environment);
         std::string record = "status: " + std::to_string(run.status) + "\n--- stdout ---\n" + mask(run.out) +
                              "--- stderr ---\n" + mask(run.err);
-        if (std::filesystem::exists(log)) record += "--- log ---\n" + read_file(log);
+        if (std::filesystem::exists(log)) record += "--- log ---\n" + dir.read_file("run.log");
         runner::test_support::expect_equals_file(record, expected_dir + "/" + scenario.name + ".txt");
     }
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runner/engine/siphash.hpp"
+#include "runner/vocabulary/siphash.hpp"
 
 namespace runner::engine {
 namespace {

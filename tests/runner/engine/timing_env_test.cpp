@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/runner/support/scoped_environment.hpp"
+
 namespace runner::engine {
 namespace {
 
@@ -72,27 +74,14 @@ TEST(ParseTimeLimits, RefusesOtherFormsWithTheirMessages) {
     }
 }
 
-// Sets environment variables for one test and restores them afterwards.
+// Starts each test with the time variables unset and restores them afterwards.
 class TimeVariables : public ::testing::Test {
 protected:
-    static constexpr const char* names[] = {"TEST_TIME_UNIT", "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST"};
-
     void SetUp() override {
-        for (const char* name : names) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-            ::unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) ::setenv(names[i], saved_[i]->c_str(), 1);
-            else ::unsetenv(names[i]);
-        }
+        for (const char* name : {"TEST_TIME_UNIT", "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST"}) environment.unset(name);
     }
 
-private:
-    std::vector<std::optional<std::string>> saved_;
+    test_support::ScopedEnvironment environment;
 };
 
 TEST_F(TimeVariables, UnsetVariablesKeepTheDefaults) {
@@ -109,9 +98,9 @@ TEST_F(TimeVariables, UnsetVariablesKeepTheDefaults) {
 }
 
 TEST_F(TimeVariables, EachVariableSetsItsOwnKind) {
-    ::setenv("TEST_TIME_UNIT", "10,20", 1);
-    ::setenv("TEST_TIME_INTEGRATION", "500,2000", 1);
-    ::setenv("TEST_TIME_DOCTEST", "+7,+8", 1);
+    environment.set("TEST_TIME_UNIT", "10,20");
+    environment.set("TEST_TIME_INTEGRATION", "500,2000");
+    environment.set("TEST_TIME_DOCTEST", "+7,+8");
     TimingOptions timing = read_timing_options(false);
     EXPECT_EQ(timing.unit.warn, milliseconds(10));
     EXPECT_EQ(timing.unit.critical, milliseconds(20));
@@ -122,7 +111,7 @@ TEST_F(TimeVariables, EachVariableSetsItsOwnKind) {
 }
 
 TEST_F(TimeVariables, AValueThatIsNotValidTextCountsAsUnset) {
-    ::setenv("TEST_TIME_INTEGRATION", "\xff\xfe", 1);
+    environment.set("TEST_TIME_INTEGRATION", "\xff\xfe");
     TimingOptions timing = read_timing_options(true);
     EXPECT_EQ(timing.integration.warn, milliseconds(500));
     EXPECT_EQ(timing.integration.critical, milliseconds(1000));
@@ -132,12 +121,12 @@ using TimeVariablesDeathTest = TimeVariables;
 
 TEST_F(TimeVariablesDeathTest, AMalformedVariableEndsTheProcessWithStatus101) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    ::setenv("TEST_TIME_INTEGRATION", "100", 1);
+    environment.set("TEST_TIME_INTEGRATION", "100");
     EXPECT_EXIT(read_timing_options(false), ::testing::ExitedWithCode(101),
                 "panicked at .*\nDuration variable TEST_TIME_INTEGRATION expected to have 2 numbers separated by "
                 "comma, but got 100\n");
     // The variables are read in order: the unit one fails first.
-    ::setenv("TEST_TIME_UNIT", "200,100", 1);
+    environment.set("TEST_TIME_UNIT", "200,100");
     EXPECT_EXIT(read_timing_options(true), ::testing::ExitedWithCode(101),
                 "Test execution warn time should be less or equal to the critical time");
 }

@@ -1,10 +1,10 @@
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 #include <gtest/gtest.h>
 
-#include "runner/engine/debug_form.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
-namespace runner::engine {
+namespace runner {
 namespace {
 
 TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSequenceOnce) {
@@ -29,6 +29,37 @@ TEST(Utf8Lossy, ReplacesEachMaximalIllFormedSequenceOnce) {
     }
 }
 
+TEST(DecodeUtf8, CodePointAndLengthOfTheFirstCharacter) {
+    const struct {
+        const char* why;
+        std::string input;
+        char32_t code_point;
+        std::size_t length;
+        bool well_formed;
+    } cases[] = {
+        {"ASCII", "az", U'a', 1, true},
+        {"NUL is a character", std::string("\0z", 2), U'\0', 1, true},
+        {"two bytes", "\xC3\xA9z", U'\u00E9', 2, true},
+        {"three bytes", "\xE2\x82\xAC", U'\u20AC', 3, true},
+        {"four bytes", "\xF0\x9F\x98\x80", U'\U0001F600', 4, true},
+        {"the highest code point", "\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4, true},
+        {"a lone continuation byte", "\x80", 0xFFFD, 1, false},
+        {"an overlong lead", "\xC0\xAF", 0xFFFD, 1, false},
+        {"an overlong three-byte form stops at its second byte", "\xE0\x80\x80", 0xFFFD, 1, false},
+        {"a surrogate", "\xED\xA0\x80", 0xFFFD, 1, false},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 1, false},
+        {"a truncated sequence takes its valid prefix", "\xE2\x82z", 0xFFFD, 2, false},
+        {"a sequence cut by the end of the text", "\xF0\x9F\x98", 0xFFFD, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Utf8Character character = decode_utf8(c.input);
+        EXPECT_EQ(character.code_point, c.code_point);
+        EXPECT_EQ(character.length, c.length);
+        EXPECT_EQ(character.well_formed, c.well_formed);
+    }
+}
+
 TEST(DebugForm, BytesAndQuotedText) {
     EXPECT_EQ(debug_form(Bytes{}), "[]");
     EXPECT_EQ(debug_form(Bytes{120, 10}), "[120, 10]");
@@ -37,4 +68,4 @@ TEST(DebugForm, BytesAndQuotedText) {
 }
 
 }  // namespace
-}  // namespace runner::engine
+}  // namespace runner

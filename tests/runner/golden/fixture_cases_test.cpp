@@ -11,7 +11,7 @@ namespace {
 
 using golden_test::exit_mismatch;
 using golden_test::FaultRow;
-using golden_test::ScopedEnv;
+using runner::test_support::ScopedEnvironment;
 
 const std::string golden_folder = std::string(FIXTURE_PROJECT) + "/tests/golden/yop/";
 const std::string parse_failure = "a success value was required, but the result holds an error: ";
@@ -19,8 +19,8 @@ const char* const golden_files = "tests/golden_yop/golden_files.cpp";
 
 class FixtureProject : public ::testing::Test {
 protected:
-    ScopedEnv tool_{"YOP_BINARY", std::nullopt};
-    ScopedEnv stand_in_{"STAND_IN_YOP", STAND_IN_YOP};
+    ScopedEnvironment tool_{"YOP_BINARY", std::nullopt};
+    ScopedEnvironment stand_in_{"STAND_IN_YOP", STAND_IN_YOP};
 };
 
 TEST_F(FixtureProject, AGoldenFileThatCannotBeReadOrParsedFailsTheCaseAfterTheToolRan) {
@@ -77,12 +77,12 @@ TEST_F(FixtureProject, PipelinesHoldTheDefaultToolToItsMarkersAndExitCode) {
 TEST_F(FixtureProject, YopBinaryMovesTheDirectRunsButNotThePipeline) {
     {
         // The receiver is set up by the sound stand-in; the delivery still meets the broken default tool.
-        ScopedEnv tool("YOP_BINARY", STAND_IN_YOP);
+        ScopedEnvironment tool("YOP_BINARY", STAND_IN_YOP);
         golden_test::expect_case_outcome({"golden_deliver", "exit_code", exit_mismatch("deliver", 7, 0),
                                           "\"exit code mismatch for deliver\"", "runner::assert_equal"});
     }
     {
-        ScopedEnv tool("YOP_BINARY", "/nonexistent/yop");
+        ScopedEnvironment tool("YOP_BINARY", "/nonexistent/yop");
         golden_test::expect_case_outcome(
             {"golden_deliver", "none",
              R"(setup recvr failed: IoError { kind: NotFound, code: 2, message: "No such file or directory" })",

@@ -13,13 +13,13 @@ namespace {
 
 using golden_test::exit_mismatch;
 using golden_test::FaultRow;
-using golden_test::ScopedEnv;
+using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
 
 const std::string not_found = R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })";
 
 TEST(GoldenCases, AllNinePassAgainstTheStandInAndLeaveNoHomeBehind) {
-    ScopedEnv unset("YOP_BINARY", std::nullopt);
+    ScopedEnvironment unset("YOP_BINARY", std::nullopt);
     for (const auto& row : golden::golden_cases()) {
         SCOPED_TRACE(row.name);
         ScratchTempDir temp;
@@ -34,8 +34,8 @@ TEST(GoldenCases, AllNinePassAgainstTheStandInAndLeaveNoHomeBehind) {
 // pipelines still run the stand-in at the default tool path.
 class BrokenToolAtYopBinary : public ::testing::Test {
 protected:
-    ScopedEnv tool_{"YOP_BINARY", BROKEN_YOP};
-    ScopedEnv stand_in_{"STAND_IN_YOP", STAND_IN_YOP};
+    ScopedEnvironment tool_{"YOP_BINARY", BROKEN_YOP};
+    ScopedEnvironment stand_in_{"STAND_IN_YOP", STAND_IN_YOP};
 };
 
 TEST_F(BrokenToolAtYopBinary, EachCheckFailsWithItsOwnMessageAtItsOwnPosition) {
@@ -99,7 +99,7 @@ TEST_F(BrokenToolAtYopBinary, EachCheckFailsWithItsOwnMessageAtItsOwnPosition) {
 TEST_F(BrokenToolAtYopBinary, UnknownCommandTestsTheMentionBeforeTheUsage) {
     ScratchTempDir temp;
     {
-        ScopedEnv fault("BROKEN_YOP_FAULT", "usage_only");
+        ScopedEnvironment fault("BROKEN_YOP_FAULT", "usage_only");
         golden_test::CaseCall call = golden_test::call_case("golden_unknown_cmd");
         ASSERT_TRUE(call.failure);
         EXPECT_TRUE(call.failure->message.starts_with("unknown_cmd stderr should mention 'foobar', got: Usage:"))
@@ -108,7 +108,7 @@ TEST_F(BrokenToolAtYopBinary, UnknownCommandTestsTheMentionBeforeTheUsage) {
                                       "runner::fail_case");
     }
     {
-        ScopedEnv fault("BROKEN_YOP_FAULT", "lower_case");
+        ScopedEnvironment fault("BROKEN_YOP_FAULT", "lower_case");
         golden_test::CaseCall call = golden_test::call_case("golden_unknown_cmd");
         ASSERT_TRUE(call.failure);
         EXPECT_TRUE(call.failure->message.starts_with(
@@ -122,7 +122,7 @@ TEST_F(BrokenToolAtYopBinary, UnknownCommandTestsTheMentionBeforeTheUsage) {
 
 TEST_F(BrokenToolAtYopBinary, MegabytesOnStandardErrorAreCollectedIntoTheMessage) {
     ScratchTempDir temp;
-    ScopedEnv fault("BROKEN_YOP_FAULT", "flood_stderr");
+    ScopedEnvironment fault("BROKEN_YOP_FAULT", "flood_stderr");
     golden_test::CaseCall call = golden_test::call_case("golden_setup");
     ASSERT_TRUE(call.failure);
     const std::string text = "setup stderr should contain 'READY:testid', got: ";
@@ -133,7 +133,7 @@ TEST_F(BrokenToolAtYopBinary, MegabytesOnStandardErrorAreCollectedIntoTheMessage
 }
 
 TEST(MissingTool, EveryDirectRunFailsWithItsContextAndTheStartError) {
-    ScopedEnv tool("YOP_BINARY", "/nonexistent/yop");
+    ScopedEnvironment tool("YOP_BINARY", "/nonexistent/yop");
     const FaultRow rows[] = {
         {"golden_setup", "none", "failed to run yop.sh setup testid: " + not_found, "failed to run yop.sh setup testid",
          "runner::expect_ok"},
@@ -157,8 +157,8 @@ TEST(MissingTool, EveryDirectRunFailsWithItsContextAndTheStartError) {
 }
 
 TEST(MissingBash, ThePipelineCasesFailWithTheirContextAndTheStartError) {
-    ScopedEnv tool("YOP_BINARY", STAND_IN_YOP);
-    ScopedEnv path("PATH", "/nonexistent");
+    ScopedEnvironment tool("YOP_BINARY", STAND_IN_YOP);
+    ScopedEnvironment path("PATH", "/nonexistent");
     const FaultRow rows[] = {
         {"golden_deliver", "none", "deliver failed: " + not_found, "\"deliver failed\"", "runner::expect_ok"},
         {"golden_deliver_no_target", "none", "deliver_no_target failed: " + not_found, "\"deliver_no_target failed\"",
@@ -170,14 +170,14 @@ TEST(MissingBash, ThePipelineCasesFailWithTheirContextAndTheStartError) {
 // The stand-in keeps real state under its home: what one command leaves, the next one finds.
 TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
     ScratchTempDir temp;
-    ScopedEnv tool("YOP_BINARY", std::nullopt);
+    ScopedEnvironment tool("YOP_BINARY", std::nullopt);
     golden::GoldenHome home = golden::GoldenHome::create();
     auto run = [&](std::vector<std::string> arguments) {
         runner::platform::Command command = golden::tool_command(home.path());
         for (auto& argument : arguments) command.arg(argument);
         return golden::run_captured(command).value();
     };
-    auto text = [](const runner::engine::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
+    auto text = [](const runner::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
 
     EXPECT_EQ(golden::exit_code(run({"setup", "recvr"}).status), 0);
     golden::ToolRun delivered = golden::run_captured(golden::pipeline_command(

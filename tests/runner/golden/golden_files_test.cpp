@@ -72,7 +72,7 @@ TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path("/");
     std::int32_t code = golden::golden_exit_code("unknown_cmd");
-    runner::engine::Bytes bytes = golden::golden_stdout("list_empty");
+    runner::Bytes bytes = golden::golden_stdout("list_empty");
     std::filesystem::current_path(before);
 
     auto file_text = runner::platform::read_file(golden_folder + "/unknown_cmd.exitcode");

@@ -14,7 +14,7 @@
 namespace {
 
 using golden::GoldenHome;
-using golden_test::ScopedEnv;
+using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
 using ::testing::ElementsAre;
 
@@ -56,7 +56,7 @@ TEST(GoldenHome, SettingsTextEmbedsTheToolTextUnescapedWithoutSpacesOrNewline) {
 
 TEST(GoldenHome, SettingsAlwaysNameTheDefaultToolEvenWhenTheToolPathIsOverridden) {
     ScratchTempDir temp;
-    ScopedEnv override("YOP_BINARY", "/elsewhere/yop");
+    ScopedEnvironment override("YOP_BINARY", "/elsewhere/yop");
     GoldenHome home = GoldenHome::create();
     EXPECT_EQ(file_text(home.path() / ".zivare/settings.json"), golden::settings_text(project_tool));
 }
@@ -128,7 +128,7 @@ TEST(GoldenHome, AMissingTemporaryDirectoryFailsTheFirstStepWithoutRetrying) {
     EXPECT_EQ(created.error().kind, runner::platform::IoErrorKind::NotFound);
     EXPECT_EQ(attempts, 1);
 
-    ScopedEnv tmpdir("TMPDIR", missing.string());
+    ScopedEnvironment tmpdir("TMPDIR", missing.string());
     golden_test::Raised raised = golden_test::capture_failure([] { (void)GoldenHome::create(); });
     ASSERT_TRUE(raised.failure);
     EXPECT_EQ(raised.failure->message,

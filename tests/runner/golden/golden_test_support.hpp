@@ -23,31 +23,9 @@
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
 #include "tests/golden_yop/case_row.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
 
 namespace golden_test {
-
-// Sets (or, with nullopt, unsets) one environment variable of this test
-// process and restores its old value on destruction.
-class ScopedEnv {
-public:
-    ScopedEnv(std::string name, std::optional<std::string> value) : name_(std::move(name)) {
-        if (const char* old = ::getenv(name_.c_str())) old_ = old;
-        apply(value);
-    }
-    ~ScopedEnv() { apply(old_); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value) {
-        if (value)
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name_.c_str());
-    }
-    std::string name_;
-    std::optional<std::string> old_;
-};
 
 // A private, empty directory that stands in for the system's temporary
 // directory (TMPDIR) while the object lives, so that a test sees exactly the
@@ -69,7 +47,7 @@ public:
 
 private:
     runner::test_support::TemporaryDirectory directory_;  // made before TMPDIR points at it
-    ScopedEnv tmpdir_;
+    runner::test_support::ScopedEnvironment tmpdir_;
 };
 
 // Calls `body` with its output captured, as a worker does; returns the raised
@@ -179,7 +157,7 @@ struct FaultRow {
 inline void expect_case_outcome(const FaultRow& row) {
     SCOPED_TRACE(std::string(row.case_name) + " with fault " + row.fault);
     ScratchTempDir temp;
-    ScopedEnv fault("BROKEN_YOP_FAULT", row.fault);
+    runner::test_support::ScopedEnvironment fault("BROKEN_YOP_FAULT", row.fault);
     CaseCall call = call_case(row.case_name);
     if (row.message.empty()) {
         EXPECT_FALSE(call.failure) << call.failure->message;

@@ -13,7 +13,7 @@
 namespace {
 
 using golden::ToolRun;
-using golden_test::ScopedEnv;
+using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
 using runner::platform::Command;
 using ::testing::ElementsAre;
@@ -31,10 +31,10 @@ ToolRun run_ok(const Command& command) {
     return std::move(run).value();
 }
 
-std::string text_of(const runner::engine::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.status = {}, .stdout_bytes = {}, .stderr_bytes = runner::engine::Bytes(bytes.begin(), bytes.end())};
+    return ToolRun{.status = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
 }
 
 TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
@@ -43,19 +43,19 @@ TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
 
 TEST(ToolPath, FollowsYopBinaryWhenItIsValidUnicodeElseTheDefault) {
     {
-        ScopedEnv unset("YOP_BINARY", std::nullopt);
+        ScopedEnvironment unset("YOP_BINARY", std::nullopt);
         EXPECT_EQ(golden::tool_path(), project_tool);
     }
     {
-        ScopedEnv set("YOP_BINARY", "relative dir/yop\\tool");
+        ScopedEnvironment set("YOP_BINARY", "relative dir/yop\\tool");
         EXPECT_EQ(golden::tool_path().string(), "relative dir/yop\\tool");
     }
     {
-        ScopedEnv empty("YOP_BINARY", "");
+        ScopedEnvironment empty("YOP_BINARY", "");
         EXPECT_EQ(golden::tool_path(), std::filesystem::path());
     }
     {
-        ScopedEnv invalid("YOP_BINARY", "/opt/y\xffop");
+        ScopedEnvironment invalid("YOP_BINARY", "/opt/y\xffop");
         EXPECT_EQ(golden::tool_path(), project_tool);
     }
 }
@@ -76,7 +76,7 @@ TEST(NormalizedPathText, TurnsBackslashesIntoSlashesAndNothingElse) {
 }
 
 TEST(ToolCommand, StartsTheToolPathUnchangedAndHandsItsNormalizedTextToTheTool) {
-    ScopedEnv set("YOP_BINARY", "/x\\y/yop");
+    ScopedEnvironment set("YOP_BINARY", "/x\\y/yop");
     Command command = golden::tool_command("/h/.tmpABCDEF");
     EXPECT_EQ(command.program.string(), "/x\\y/yop");
     EXPECT_TRUE(command.arguments.empty());
@@ -87,7 +87,7 @@ TEST(ToolCommand, StartsTheToolPathUnchangedAndHandsItsNormalizedTextToTheTool) 
 }
 
 TEST(PipelineCommand, RunsBashAndIgnoresYopBinary) {
-    ScopedEnv set("YOP_BINARY", "/x/yop");
+    ScopedEnvironment set("YOP_BINARY", "/x/yop");
     Command command = golden::pipeline_command("/h/.tmpABCDEF", "echo hi | tool");
     EXPECT_EQ(command.program, "bash");
     EXPECT_THAT(command.arguments, ElementsAre("-c", "echo hi | tool"));
@@ -100,7 +100,7 @@ TEST(PipelineCommand, RunsBashAndIgnoresYopBinary) {
 TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
     const char* own_home = ::getenv("HOME");
     std::string own_home_text = own_home == nullptr ? "<unset>" : own_home;
-    ScopedEnv inherited("GOLDEN_TEST_INHERITED", "from the suite");
+    ScopedEnvironment inherited("GOLDEN_TEST_INHERITED", "from the suite");
     ToolRun run = run_ok(golden::pipeline_command(
         "/h/.tmpABCDEF", R"(printf '%s|' "$HOME" "$USERPROFILE" "$VEK_HOME" "$YOP" "$LIVE" "$GOLDEN_TEST_INHERITED")"));
     EXPECT_EQ(text_of(run.stdout_bytes), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() + "|" +
@@ -111,7 +111,7 @@ TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
 }
 
 TEST(RunCaptured, LaterEnvironmentEntriesReplaceEarlierOnesAndInheritedOnes) {
-    ScopedEnv inherited("GOLDEN_TEST_VALUE", "inherited");
+    ScopedEnvironment inherited("GOLDEN_TEST_VALUE", "inherited");
     Command command = bash_command(R"(printf '%s' "$GOLDEN_TEST_VALUE"; env | grep -c '^GOLDEN_TEST_VALUE=')");
     command.env("GOLDEN_TEST_VALUE", "first").env("GOLDEN_TEST_VALUE", "second");
     EXPECT_EQ(text_of(run_ok(command).stdout_bytes), "second1\n");
@@ -128,8 +128,8 @@ TEST(RunCaptured, CollectsExitCodesAndSignals) {
 
 TEST(RunCaptured, KeepsBothStreamsApartAndByteExact) {
     ToolRun run = run_ok(bash_command(R"(printf 'out\r\n\0x'; printf 'err\xff' >&2)"));
-    EXPECT_EQ(run.stdout_bytes, (runner::engine::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
-    EXPECT_EQ(run.stderr_bytes, (runner::engine::Bytes{'e', 'r', 'r', 0xff}));
+    EXPECT_EQ(run.stdout_bytes, (runner::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
+    EXPECT_EQ(run.stderr_bytes, (runner::Bytes{'e', 'r', 'r', 0xff}));
 }
 
 TEST(RunCaptured, AToolThatReadsItsInputToTheEndSeesEmptyInput) {

@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
-#include <variant>
 
 #include <gtest/gtest.h>
 
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/reporter.hpp"
+#include "runner/engine/run_state.hpp"
 #include "tests/runner/report/fake_output.hpp"
 
 namespace runner::report::testing {
@@ -61,8 +60,9 @@ public:
     void running_long(const CaseDescriptor& descriptor) { check(reporter_.case_timeout(descriptor)); }
     void finished(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
                   std::optional<Duration> exec_time = std::nullopt) {
-        check(reporter_.case_result({0, descriptor, outcome, exec_time, output}, state));
-        count(descriptor, outcome, std::move(output));
+        engine::CaseReport report{0, descriptor, outcome, exec_time, std::move(output)};
+        check(reporter_.case_result(report, state));
+        engine::record_outcome(state, report);
     }
     // case_start and case_result back to back, as with one worker.
     void run(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
@@ -82,33 +82,6 @@ private:
     void check(const platform::IoStatus& status) {
         EXPECT_TRUE(status.has_value()) << platform::debug_text(status.error());
         EXPECT_EQ(output_.pending(), "");
-    }
-
-    void count(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output) {
-        std::visit(
-            [&](const auto& result) {
-                using Kind = std::decay_t<decltype(result)>;
-                if constexpr (std::is_same_v<Kind, engine::Passed>) {
-                    ++state.passed;
-                    state.successes.push_back({descriptor, std::move(output)});
-                } else if constexpr (std::is_same_v<Kind, engine::Failed>) {
-                    ++state.failed;
-                    state.failures.push_back({descriptor, std::move(output)});
-                } else if constexpr (std::is_same_v<Kind, engine::FailedWithMessage>) {
-                    ++state.failed;
-                    state.failures.push_back({descriptor, std::move(output) + "note: " + result.message});
-                } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
-                    ++state.ignored;
-                    state.ignored_cases.push_back({descriptor, std::move(output)});
-                } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
-                    ++state.measured;
-                    state.bench_metrics[descriptor.name] = {result.samples.median, result.samples.spread()};
-                } else {
-                    ++state.failed;
-                    state.time_limit_failures.push_back({descriptor, std::move(output)});
-                }
-            },
-            outcome);
     }
 
     engine::Reporter& reporter_;

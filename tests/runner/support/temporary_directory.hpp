@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -44,6 +45,12 @@ public:
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!file) throw std::runtime_error("cannot write " + full.string());
         return full;
+    }
+
+    // The whole content of `relative`; empty when it cannot be read.
+    std::string read_file(const std::filesystem::path& relative) const {
+        std::ifstream file(path_ / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
 
 private:

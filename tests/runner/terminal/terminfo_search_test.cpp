@@ -8,6 +8,7 @@
 
 #include "compiled_description.hpp"
 #include "runner/platform/user_home.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
 
 namespace runner::terminal {
 namespace {
@@ -100,33 +101,16 @@ TEST(ReadTerminfoFile, RefusesFilesFarLargerThanAnyDescription) {
     EXPECT_NE(refused.error().find("too large"), std::string::npos) << refused.error();
 }
 
-// Restores an environment variable when the test ends.
-class SavedVariable {
-public:
-    explicit SavedVariable(const char* name) : name_(name) {
-        if (const char* value = std::getenv(name)) value_ = value;
-    }
-    ~SavedVariable() {
-        if (value_) ::setenv(name_, value_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> value_;
-};
-
 TEST(UserHomeDirectory, IsHomeElseThePasswordDatabaseEntry) {
-    SavedVariable saved("HOME");
-    ::setenv("HOME", "/some/home", 1);
+    test_support::ScopedEnvironment environment("HOME", "/some/home");
     EXPECT_EQ(platform::user_home_directory(), "/some/home");
 
     const passwd* entry = ::getpwuid(::getuid());
     std::optional<std::string> recorded;
     if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] != '\0') recorded = entry->pw_dir;
-    ::unsetenv("HOME");
+    environment.unset("HOME");
     EXPECT_EQ(platform::user_home_directory(), recorded);
-    ::setenv("HOME", "", 1);
+    environment.set("HOME", "");
     EXPECT_EQ(platform::user_home_directory(), recorded);
 }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace runner::engine {
+namespace runner {
 
 // The two 64-bit halves of a SipHash key.
 struct SipKey {
@@ -23,4 +23,4 @@ inline std::uint64_t sip_hash_1_3(std::string_view bytes) { return sip_hash(SipK
 // fed to the hash.
 void append_le64(std::string& bytes, std::uint64_t value);
 
-}  // namespace runner::engine
+}  // namespace runner

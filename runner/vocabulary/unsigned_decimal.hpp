@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runner/engine/result.hpp"
+#include "runner/vocabulary/result.hpp"
 
-namespace runner::cli {
+namespace runner {
 
 // Why a text is not a number; the words are shown to the user.
 inline constexpr std::string_view empty_number_reason = "cannot parse integer from empty string";
@@ -15,6 +15,6 @@ inline constexpr std::string_view invalid_digit_reason = "invalid digit found in
 // An unsigned 64-bit decimal number: an optional single leading '+', then one
 // or more ASCII digits. Anything else (spaces, a '-' sign) is refused with one
 // of the three reasons above.
-Result<std::uint64_t, std::string_view> parse_number(std::string_view text);
+Result<std::uint64_t, std::string_view> parse_unsigned_decimal(std::string_view text);
 
-}  // namespace runner::cli
+}  // namespace runner

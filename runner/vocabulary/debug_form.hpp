@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace runner::engine {
+namespace runner {
 
 // Raw bytes, as a child process writes them or a file holds them.
 using Bytes = std::vector<std::uint8_t>;
@@ -32,4 +32,4 @@ inline std::string debug_form(std::string_view text) { return quoted_form(text);
 inline std::string debug_form(const std::string& text) { return quoted_form(text); }
 inline std::string debug_form(const char* text) { return quoted_form(text); }
 
-}  // namespace runner::engine
+}  // namespace runner

@@ -1,10 +1,10 @@
-#include "runner/cli/number_syntax.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 
 #include <limits>
 
-namespace runner::cli {
+namespace runner {
 
-Result<std::uint64_t, std::string_view> parse_number(std::string_view text) {
+Result<std::uint64_t, std::string_view> parse_unsigned_decimal(std::string_view text) {
     if (text.empty()) return Err{empty_number_reason};
     std::string_view digits = text;
     if (digits.front() == '+') digits.remove_prefix(1);
@@ -24,4 +24,4 @@ Result<std::uint64_t, std::string_view> parse_number(std::string_view text) {
     return value;
 }
 
-}  // namespace runner::cli
+}  // namespace runner

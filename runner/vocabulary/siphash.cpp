@@ -1,9 +1,9 @@
-#include "runner/engine/siphash.hpp"
+#include "runner/vocabulary/siphash.hpp"
 
 #include <bit>
 #include <cstddef>
 
-namespace runner::engine {
+namespace runner {
 namespace {
 
 struct SipState {
@@ -60,4 +60,4 @@ void append_le64(std::string& bytes, std::uint64_t value) {
     for (int i = 0; i < 8; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-}  // namespace runner::engine
+}  // namespace runner

@@ -1,31 +1,11 @@
-#include "runner/engine/debug_form.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
 #include <cstdio>
 
-#include "runner/engine/utf8.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
-namespace runner::engine {
+namespace runner {
 namespace {
-
-// Decodes the code point at the start of well-formed UTF-8 `text`.
-char32_t decode_one(std::string_view text, std::size_t& length) {
-    auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(text[i])); };
-    char32_t lead = byte(0);
-    if (lead < 0x80) {
-        length = 1;
-        return lead;
-    }
-    if (lead < 0xE0) {
-        length = 2;
-        return ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
-    }
-    if (lead < 0xF0) {
-        length = 3;
-        return ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-    }
-    length = 4;
-    return ((lead & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-}
 
 // Characters written as \u{...}: the C0 and C1 controls, DEL, and the
 // invisible format and separator characters.
@@ -55,8 +35,10 @@ std::string quoted_form(std::string_view raw) {
     std::string quoted = "\"";
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t length = 1;
-        char32_t c = decode_one(rest, length);
+        // The lossy text is well-formed, so every character decodes.
+        const Utf8Character character = decode_utf8(rest);
+        const char32_t c = character.code_point;
+        const std::size_t length = character.length;
         switch (c) {
             case U'"': quoted += "\\\""; break;
             case U'\\': quoted += "\\\\"; break;
@@ -79,4 +61,4 @@ std::string quoted_form(std::string_view raw) {
     return quoted;
 }
 
-}  // namespace runner::engine
+}  // namespace runner

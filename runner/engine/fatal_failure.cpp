@@ -1,0 +1,23 @@
+#include "runner/engine/fatal_failure.hpp"
+
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+
+#include "runner/engine/failure_text.hpp"
+
+namespace runner::engine {
+
+void exit_flushed(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
+void raise_fatal(std::string message, std::source_location where) {
+    write_failure_text(message, check_location_text(where));
+    exit_flushed(failure_status);
+}
+
+}  // namespace runner::engine
