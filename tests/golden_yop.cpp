@@ -32,7 +32,7 @@ int golden_list_empty() {
                                     "failed to run yop.sh list");
     runner::assert_equal(exit_code(run.status), golden_exit_code("list_empty"),
                          "exit code mismatch for list_empty");
-    runner::assert_equal(run.stdout, golden_stdout("list_empty"));
+    runner::assert_equal(run.stdout_bytes, golden_stdout("list_empty"));
     if (!stderr_contains(run, "No yops."))
         runner::fail_case("list_empty stderr should contain 'No yops.', got: " + stderr_text(run));
     return 0;

@@ -5,7 +5,7 @@
 namespace runner::engine {
 
 void raise_failure(std::string message, std::source_location where) {
-    write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
+    write_failure_text(message, check_location_text(where));
     throw CaseFailure{std::move(message), where};
 }
 

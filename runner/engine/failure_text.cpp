@@ -1,6 +1,7 @@
 #include "runner/engine/failure_text.hpp"
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,11 @@ void emit(const std::shared_ptr<CaptureBuffer>& buffer, std::string_view text) {
 
 std::string location_text(std::string_view file, unsigned long long line, unsigned long long column) {
     return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
+}
+
+std::string check_location_text(const std::source_location& where) {
+    return location_text(std::filesystem::path(where.file_name()).make_preferred().string(), where.line(),
+                         where.column());
 }
 
 void write_failure_text(std::string_view message, std::string_view location) {

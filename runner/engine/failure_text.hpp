@@ -1,5 +1,6 @@
 #pragma once
 
+#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,10 @@ void write_failure_text(std::string_view message, std::string_view location);
 
 // "file:line:col".
 std::string location_text(std::string_view file, unsigned long long line, unsigned long long column);
+
+// The location_text of a check, its file written with the build platform's
+// separator (tests\golden_yop.cpp on Windows): a cross compiler names the
+// file in the host's form.
+std::string check_location_text(const std::source_location& where);
 
 }  // namespace runner::engine

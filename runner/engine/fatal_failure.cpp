@@ -16,7 +16,7 @@ void exit_flushed(int status) {
 }
 
 void raise_fatal(std::string message, std::source_location where) {
-    write_failure_text(message, location_text(where.file_name(), where.line(), where.column()));
+    write_failure_text(message, check_location_text(where));
     exit_flushed(failure_status);
 }
 

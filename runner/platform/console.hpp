@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "runner/platform/io_error.hpp"
@@ -16,5 +18,16 @@ bool stdout_is_terminal();
 
 // Makes writes to a closed pipe fail with an error instead of ending the process.
 void ignore_broken_pipe_signal();
+
+// Whether this platform's console colours text through text attributes
+// rather than escape sequences (true on Windows only).
+bool console_has_text_attributes();
+
+// The text attribute of the console that standard output writes to; nothing
+// when standard output is not such a console.
+std::optional<std::uint16_t> stdout_console_attribute();
+
+// Sets that text attribute; no effect when standard output is not such a console.
+void set_stdout_console_attribute(std::uint16_t attribute);
 
 }  // namespace runner::platform

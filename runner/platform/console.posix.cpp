@@ -30,4 +30,11 @@ bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
 
+// Terminals here take colours as escape sequences in the output stream.
+bool console_has_text_attributes() { return false; }
+
+std::optional<std::uint16_t> stdout_console_attribute() { return std::nullopt; }
+
+void set_stdout_console_attribute(std::uint16_t /*attribute*/) {}
+
 }  // namespace runner::platform

@@ -39,7 +39,8 @@ struct IoError {
     std::string message;
     std::optional<std::string> path;  // the path an error is about, when one is attached
 
-    // The error the operating system reports for errno value `code`.
+    // The error the operating system reports for `code`: an errno value on
+    // POSIX, a system error code (GetLastError) on Windows.
     static IoError from_os(int code);
     // The error of the last failed system call on this thread.
     static IoError last_os_error();
@@ -52,8 +53,9 @@ std::string_view kind_name(IoErrorKind kind);
 // message, as in IoError { kind: NotFound, code: 2, message: "No such file or directory" }.
 std::string debug_text(const IoError& error);
 
-// The display form: "No such file or directory (os error 2)" for an operating
-// system error, the message alone for a made-up one.
+// The display form: the system's text followed by " (os error N)", as in
+// "No such file or directory (os error 2)", for an operating system error; the
+// message alone for a made-up one.
 std::string display_text(const IoError& error);
 
 // Success or the error of a failed input/output operation.

@@ -36,7 +36,8 @@ struct Command {
 
 // How a child process ended: with an exit code, or killed by a signal.
 struct ExitStatus {
-    std::optional<int> code;    // set when the process exited by itself
+    std::optional<int> code;    // set when the process exited by itself; on Windows always, the
+                                // 32-bit exit value read as signed
     std::optional<int> signal;  // set when a signal ended it
 };
 
@@ -53,7 +54,9 @@ public:
     // Starts `command` in this process's working directory. The child starts
     // with every signal at its default disposition and none blocked, whatever
     // this process ignores or blocks (the runner ignores SIGPIPE), and it
-    // inherits no descriptor besides its three pipes.
+    // inherits no descriptor besides its three pipes. On Windows the child
+    // gets an explicit environment block and inherits only the three pipe
+    // handles; a bare program name is searched for in PATH, with ".exe" added.
     static Result<Child, IoError> spawn(const Command& command);
 
     Child(Child&&) noexcept;

@@ -10,7 +10,7 @@ IoStatus StdoutOutput::write(std::string_view bytes) { return platform::write_st
 IoStatus StdoutOutput::flush() { return {}; }
 
 std::unique_ptr<ReportOutput> open_stdout_output() {
-    return terminal::open_terminal_output(std::make_unique<StdoutOutput>(), terminal::process_terminal_environment());
+    return terminal::open_process_terminal_output(std::make_unique<StdoutOutput>());
 }
 
 }  // namespace runner::report

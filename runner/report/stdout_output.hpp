@@ -15,7 +15,8 @@ public:
 };
 
 // Standard output as the reports' output, from the process's environment:
-// a TerminfoTerminal over StdoutOutput, or the plain StdoutOutput.
+// a TerminfoTerminal over StdoutOutput; on Windows else a ConsoleTerminal;
+// elsewhere else the plain StdoutOutput.
 std::unique_ptr<ReportOutput> open_stdout_output();
 
 }  // namespace runner::report

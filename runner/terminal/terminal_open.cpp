@@ -1,5 +1,6 @@
 #include "runner/terminal/terminal_open.hpp"
 
+#include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/user_home.hpp"
 #include "runner/terminal/terminal.hpp"
@@ -32,10 +33,18 @@ std::optional<TerminfoDescription> terminal_description(const TerminalEnvironmen
 }
 
 std::unique_ptr<TextOutput> open_terminal_output(std::unique_ptr<TextOutput> plain,
-                                                   const TerminalEnvironment& environment) {
+                                                 const TerminalEnvironment& environment,
+                                                 std::optional<ConsoleAccess> console) {
     auto description = terminal_description(environment);
-    if (!description) return plain;
-    return std::make_unique<TerminfoTerminal>(std::move(plain), std::move(*description));
+    if (description) return std::make_unique<TerminfoTerminal>(std::move(plain), std::move(*description));
+    if (console) return std::make_unique<ConsoleTerminal>(std::move(plain), std::move(*console));
+    return plain;
+}
+
+std::unique_ptr<TextOutput> open_process_terminal_output(std::unique_ptr<TextOutput> plain) {
+    std::optional<ConsoleAccess> console;
+    if (platform::console_has_text_attributes()) console = stdout_console_access();
+    return open_terminal_output(std::move(plain), process_terminal_environment(), std::move(console));
 }
 
 }  // namespace runner::terminal

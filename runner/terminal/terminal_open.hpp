@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "runner/terminal/console_terminal.hpp"
 #include "runner/terminal/text_output.hpp"
 #include "runner/terminal/terminfo_description.hpp"
 
@@ -27,8 +28,16 @@ TerminalEnvironment process_terminal_environment();
 std::optional<TerminfoDescription> terminal_description(const TerminalEnvironment& environment);
 
 // `plain` as a TerminfoTerminal when the environment's terminal has a
-// description, else `plain` itself, which then reports no colours.
+// description; else as a ConsoleTerminal on `console` when there is one (a
+// platform whose console takes text attributes); else `plain` itself, which
+// then reports no colours.
 std::unique_ptr<TextOutput> open_terminal_output(std::unique_ptr<TextOutput> plain,
-                                                   const TerminalEnvironment& environment);
+                                                 const TerminalEnvironment& environment,
+                                                 std::optional<ConsoleAccess> console = std::nullopt);
+
+// `plain` as the terminal that the process's environment calls for, with the
+// standard-output console standing in where the platform colours its console
+// through text attributes.
+std::unique_ptr<TextOutput> open_process_terminal_output(std::unique_ptr<TextOutput> plain);
 
 }  // namespace runner::terminal

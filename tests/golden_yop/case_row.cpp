@@ -1,5 +1,7 @@
 #include "tests/golden_yop/case_row.hpp"
 
+#include <filesystem>
+
 namespace golden {
 
 runner::engine::EntryResult termination_result(int status) {
@@ -14,7 +16,8 @@ runner::engine::CaseDescriptor golden_row(std::string_view name, std::uint64_t l
         .name = std::string(name),
         .ignore = false,
         .ignore_message = std::nullopt,
-        .source_file = "tests/golden_yop.cpp",
+        // Written with the build platform's separator: tests\golden_yop.cpp on Windows.
+        .source_file = std::filesystem::path("tests/golden_yop.cpp").make_preferred().string(),
         .start_line = line,
         .start_col = column,
         .end_line = line,

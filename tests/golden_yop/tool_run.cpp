@@ -16,9 +16,9 @@ using runner::platform::Command;
 
 // Every child sees `home` as its home and `tool_text` as the tool it belongs to.
 Command with_home(Command command, const std::filesystem::path& home, const std::string& tool_text) {
-    command.env("HOME", home.native())
-        .env("USERPROFILE", home.native())
-        .env("VEK_HOME", (home / ".vek").native())
+    command.env("HOME", home.string())
+        .env("USERPROFILE", home.string())
+        .env("VEK_HOME", (home / ".vek").string())
         .env("YOP", tool_text)
         .env("LIVE", tool_text + " live");
     return command;
@@ -30,7 +30,8 @@ std::string_view as_text(const runner::Bytes& bytes) {
 
 }  // namespace
 
-std::filesystem::path default_tool_path() { return suite_source_dir() / "target" / "debug" / "yop"; }
+// TOOL_FILE_NAME comes from the build: yop, or yop.exe where executables carry that extension.
+std::filesystem::path default_tool_path() { return suite_source_dir() / "target" / "debug" / TOOL_FILE_NAME; }
 
 std::filesystem::path tool_path() {
     if (std::optional<std::string> value = runner::platform::env_text("YOP_BINARY")) return *value;
@@ -67,8 +68,8 @@ runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& c
         auto bytes = child.read_to_end(stream);
         if (bytes) into = std::move(bytes).value();
     };
-    std::jthread stdout_reader(drain, OutputStream::Stdout, std::ref(run.stdout));
-    std::jthread stderr_reader(drain, OutputStream::Stderr, std::ref(run.stderr));
+    std::jthread stdout_reader(drain, OutputStream::Stdout, std::ref(run.stdout_bytes));
+    std::jthread stderr_reader(drain, OutputStream::Stderr, std::ref(run.stderr_bytes));
 
     child.close_stdin();
     auto status = child.wait();
@@ -81,7 +82,7 @@ runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& c
 
 std::int32_t exit_code(const runner::platform::ExitStatus& status) { return status.code.value_or(-1); }
 
-std::string stderr_text(const ToolRun& run) { return runner::utf8_lossy(as_text(run.stderr)); }
+std::string stderr_text(const ToolRun& run) { return runner::utf8_lossy(as_text(run.stderr_bytes)); }
 
 bool stderr_contains(const ToolRun& run, std::string_view marker) {
     return stderr_text(run).find(marker) != std::string::npos;

@@ -15,11 +15,12 @@ namespace golden {
 // What one finished child process gave back.
 struct ToolRun {
     runner::platform::ExitStatus status;
-    runner::Bytes stdout;
-    runner::Bytes stderr;
+    runner::Bytes stdout_bytes;
+    runner::Bytes stderr_bytes;
 };
 
-// The suite's own build of the tool: target/debug/yop in the suite's source folder.
+// The suite's own build of the tool: target/debug/yop in the suite's source
+// folder, yop.exe on Windows.
 std::filesystem::path default_tool_path();
 
 // YOP_BINARY, unchanged, when it is set to valid Unicode text (an empty value

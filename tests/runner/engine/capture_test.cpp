@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <regex>
 #include <stdexcept>
@@ -78,8 +79,10 @@ TEST(Capture, FailureTextNamesTheFullThreadNameAndCheckPosition) {
     });
     EXPECT_TRUE(std::holds_alternative<Failed>(report.outcome));
     std::string text = mask_thread_id(report.output);
-    std::string expected_head = "before\n\nthread '" + long_name + "' (TID) panicked at tests/runner/engine/capture_test.cpp:" +
-                                std::to_string(line) + ":";
+    // The position names the file with the build platform's separator.
+    const std::string file = std::filesystem::path("tests/runner/engine/capture_test.cpp").make_preferred().string();
+    std::string expected_head =
+        "before\n\nthread '" + long_name + "' (TID) panicked at " + file + ":" + std::to_string(line) + ":";
     ASSERT_EQ(text.substr(0, expected_head.size()), expected_head);
     std::string expected_message = ":\nassertion `left == right` failed: numbers differ\n  left: 1\n right: 2\n";
     EXPECT_NE(text.find(expected_message, expected_head.size()), std::string::npos) << text;

@@ -58,7 +58,7 @@ TEST_F(BrokenToolAtYopBinary, EachCheckFailsWithItsOwnMessageAtItsOwnPosition) {
         {"golden_list_empty", "exit_code", exit_mismatch("list_empty", 7, 0), "\"exit code mismatch for list_empty\"",
          "runner::assert_equal"},
         {"golden_list_empty", "stdout_byte", "assertion `left == right` failed\n  left: [120]\n right: []",
-         "run.stdout, golden_stdout(", "runner::assert_equal"},
+         "run.stdout_bytes, golden_stdout(", "runner::assert_equal"},
         {"golden_list_empty", "no_stderr", "list_empty stderr should contain 'No yops.', got: ",
          "list_empty stderr should contain", "runner::fail_case"},
         {"golden_list_empty", "lower_case", "list_empty stderr should contain 'No yops.', got: no yops.\n",
@@ -183,20 +183,20 @@ TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
     golden::ToolRun delivered = golden::run_captured(golden::pipeline_command(
         home.path(), "printf 'two\\nlines' | " + golden::default_tool_path().string() + " deliver recvr alice"))
                                     .value();
-    EXPECT_EQ(text(delivered.stderr), "SENT:recvr\n");
+    EXPECT_EQ(text(delivered.stderr_bytes), "SENT:recvr\n");
     auto stored = runner::platform::read_file(home.path() / ".vek/yopery/recvr/inbox/1");
     ASSERT_TRUE(stored);
     EXPECT_EQ(text(stored.value()), "from: alice\ntwo\nlines");
 
-    EXPECT_EQ(text(run({"list"}).stdout), "recvr\tup\n");
-    EXPECT_EQ(text(run({"stop", "--all"}).stderr), "STOPPED:recvr\n");
-    EXPECT_EQ(text(run({"list"}).stdout), "recvr\tstopped\n");
-    EXPECT_EQ(text(run({"session-resume"}).stderr), "RESUMED:recvr\n");
-    EXPECT_EQ(text(run({"stop", "recvr"}).stderr), "STOPPED:recvr\n");
-    EXPECT_EQ(text(run({"cleanup-session"}).stderr), "REMOVED:recvr\n");
+    EXPECT_EQ(text(run({"list"}).stdout_bytes), "recvr\tup\n");
+    EXPECT_EQ(text(run({"stop", "--all"}).stderr_bytes), "STOPPED:recvr\n");
+    EXPECT_EQ(text(run({"list"}).stdout_bytes), "recvr\tstopped\n");
+    EXPECT_EQ(text(run({"session-resume"}).stderr_bytes), "RESUMED:recvr\n");
+    EXPECT_EQ(text(run({"stop", "recvr"}).stderr_bytes), "STOPPED:recvr\n");
+    EXPECT_EQ(text(run({"cleanup-session"}).stderr_bytes), "REMOVED:recvr\n");
     golden::ToolRun empty = run({"list"});
-    EXPECT_EQ(text(empty.stdout), "");
-    EXPECT_EQ(text(empty.stderr), "No yops.\n");
+    EXPECT_EQ(text(empty.stdout_bytes), "");
+    EXPECT_EQ(text(empty.stderr_bytes), "No yops.\n");
     EXPECT_EQ(golden::exit_code(run({"setup", "../escape"}).status), 2);
     EXPECT_FALSE(std::filesystem::exists(home.path() / ".vek/escape"));
 }

@@ -34,7 +34,7 @@ ToolRun run_ok(const Command& command) {
 std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.status = {}, .stdout = {}, .stderr = runner::Bytes(bytes.begin(), bytes.end())};
+    return ToolRun{.status = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
 }
 
 TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
@@ -103,7 +103,7 @@ TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
     ScopedEnvironment inherited("GOLDEN_TEST_INHERITED", "from the suite");
     ToolRun run = run_ok(golden::pipeline_command(
         "/h/.tmpABCDEF", R"(printf '%s|' "$HOME" "$USERPROFILE" "$VEK_HOME" "$YOP" "$LIVE" "$GOLDEN_TEST_INHERITED")"));
-    EXPECT_EQ(text_of(run.stdout), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() + "|" +
+    EXPECT_EQ(text_of(run.stdout_bytes), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() + "|" +
                                        project_tool.string() + " live|from the suite|");
     const char* home_after = ::getenv("HOME");
     EXPECT_EQ(home_after == nullptr ? "<unset>" : home_after, own_home_text);
@@ -114,7 +114,7 @@ TEST(RunCaptured, LaterEnvironmentEntriesReplaceEarlierOnesAndInheritedOnes) {
     ScopedEnvironment inherited("GOLDEN_TEST_VALUE", "inherited");
     Command command = bash_command(R"(printf '%s' "$GOLDEN_TEST_VALUE"; env | grep -c '^GOLDEN_TEST_VALUE=')");
     command.env("GOLDEN_TEST_VALUE", "first").env("GOLDEN_TEST_VALUE", "second");
-    EXPECT_EQ(text_of(run_ok(command).stdout), "second1\n");
+    EXPECT_EQ(text_of(run_ok(command).stdout_bytes), "second1\n");
 }
 
 TEST(RunCaptured, CollectsExitCodesAndSignals) {
@@ -128,13 +128,13 @@ TEST(RunCaptured, CollectsExitCodesAndSignals) {
 
 TEST(RunCaptured, KeepsBothStreamsApartAndByteExact) {
     ToolRun run = run_ok(bash_command(R"(printf 'out\r\n\0x'; printf 'err\xff' >&2)"));
-    EXPECT_EQ(run.stdout, (runner::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
-    EXPECT_EQ(run.stderr, (runner::Bytes{'e', 'r', 'r', 0xff}));
+    EXPECT_EQ(run.stdout_bytes, (runner::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
+    EXPECT_EQ(run.stderr_bytes, (runner::Bytes{'e', 'r', 'r', 0xff}));
 }
 
 TEST(RunCaptured, AToolThatReadsItsInputToTheEndSeesEmptyInput) {
     ToolRun run = run_ok(bash_command("wc -c"));
-    EXPECT_EQ(text_of(run.stdout), "0\n");
+    EXPECT_EQ(text_of(run.stdout_bytes), "0\n");
     EXPECT_EQ(golden::exit_code(run.status), 0);
 }
 
@@ -142,8 +142,8 @@ TEST(RunCaptured, CollectsMegabytesOnBothStreamsWrittenAtTheSameTime) {
     constexpr std::size_t size = 8 * 1024 * 1024;
     ToolRun run = run_ok(bash_command("head -c " + std::to_string(size) + " /dev/zero >&2 & head -c " +
                                       std::to_string(size) + " /dev/zero; wait"));
-    EXPECT_EQ(run.stdout.size(), size);
-    EXPECT_EQ(run.stderr.size(), size);
+    EXPECT_EQ(run.stdout_bytes.size(), size);
+    EXPECT_EQ(run.stderr_bytes.size(), size);
 }
 
 TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
@@ -191,8 +191,8 @@ TEST(RunCaptured, TheChildStartsWithDefaultSignalsAndNoneBlocked) {
 
     ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     ::sigaction(SIGPIPE, &previous, nullptr);
-    EXPECT_EQ(text_of(run.stdout), "SigBlk:\t0000000000000000\nSigIgn:\t" + glibc_internal_ignored + "\n");
-    EXPECT_EQ(text_of(pipe.stdout), std::to_string(128 + SIGPIPE) + "\n") << "yes ends by SIGPIPE, as from a shell";
+    EXPECT_EQ(text_of(run.stdout_bytes), "SigBlk:\t0000000000000000\nSigIgn:\t" + glibc_internal_ignored + "\n");
+    EXPECT_EQ(text_of(pipe.stdout_bytes), std::to_string(128 + SIGPIPE) + "\n") << "yes ends by SIGPIPE, as from a shell";
 }
 
 TEST(RunCaptured, TheChildInheritsNoDescriptorButItsThreePipes) {
@@ -202,7 +202,7 @@ TEST(RunCaptured, TheChildInheritsNoDescriptorButItsThreePipes) {
     // substitution would open pipes of its own while the table is read.
     ToolRun run = run_ok(bash_command("for n in {0..1023}; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; done; true"));
     ::close(stray);
-    EXPECT_EQ(text_of(run.stdout), "0 1 2 ");
+    EXPECT_EQ(text_of(run.stdout_bytes), "0 1 2 ");
 }
 
 TEST(StderrText, ReplacesEachIllFormedSequenceAndKeepsTheRest) {
@@ -216,7 +216,7 @@ TEST(StderrContains, IsACaseSensitiveSubstringSearchOfStandardErrorOnly) {
     EXPECT_TRUE(golden::stderr_contains(with_stderr("\xff READY:testid"), "READY:testid"));
     EXPECT_FALSE(golden::stderr_contains(with_stderr("ready:testid"), "READY:testid"));
     EXPECT_FALSE(golden::stderr_contains(with_stderr("READY:test"), "READY:testid"));
-    ToolRun on_stdout{.status = {}, .stdout = {'U', 's', 'a', 'g', 'e', ':'}, .stderr = {}};
+    ToolRun on_stdout{.status = {}, .stdout_bytes = {'U', 's', 'a', 'g', 'e', ':'}, .stderr_bytes = {}};
     EXPECT_FALSE(golden::stderr_contains(on_stdout, "Usage:"));
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/file_contents.hpp"
 #include "tests/runner/support/temporary_directory.hpp"
 
 namespace runner::report {
@@ -73,7 +73,7 @@ public:
 private:
     IoStatus note(std::string call) {
         calls.push_back(std::move(call));
-        if (fail_at-- == 0) return Err{IoError::from_os(EPIPE)};
+        if (fail_at-- == 0) return Err{IoError::custom(platform::IoErrorKind::BrokenPipe, "broken pipe")};
         return {};
     }
 };
@@ -128,11 +128,12 @@ TEST(WithRunLog, LogsEachFinishedCaseBeforeTheReporter) {
 
 TEST(WithRunLog, AFileThatCannotBeCreatedIsTheAnswer) {
     TemporaryDirectory dir;
-    auto result = with_run_log(std::make_unique<RecordingReporter>(), (dir.path() / "missing" / "run.log").string(),
-                               LogPlace::BeforeReport);
+    const std::filesystem::path missing = dir.path() / "missing" / "run.log";
+    auto result = with_run_log(std::make_unique<RecordingReporter>(), missing.string(), LogPlace::BeforeReport);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, platform::IoErrorKind::NotFound);
-    EXPECT_EQ(result.error().os_code, ENOENT);
+    // The system's own code for a path under a missing folder (ENOENT here, ERROR_PATH_NOT_FOUND on Windows).
+    EXPECT_EQ(result.error().os_code, platform::read_file(missing).error().os_code);
 }
 
 TEST(WithRunLog, AFailedLogWriteEndsTheEvent) {

@@ -6,6 +6,8 @@
 
 #include "runner/platform/exception_type.hpp"
 
+// Not a file per platform: GCC and Clang share the C++ ABI whose demangler
+// this uses on every platform the runner builds for, mingw-w64 included.
 namespace runner::platform {
 namespace {
 

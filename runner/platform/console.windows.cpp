@@ -1,0 +1,81 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+
+#include "runner/platform/console.hpp"
+#include "runner/platform/windows_text.windows.hpp"
+
+namespace runner::platform {
+namespace {
+
+bool is_console(HANDLE handle) {
+    DWORD mode = 0;
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
+}
+
+// A console takes UTF-16 text whatever its code page; a pipe or a file takes the bytes as they are.
+IoStatus write_all(DWORD which, std::string_view bytes) {
+    HANDLE handle = ::GetStdHandle(which);
+    if (is_console(handle)) {
+        const std::wstring text = windows::to_wide(bytes);
+        std::wstring_view rest = text;
+        while (!rest.empty()) {
+            DWORD written = 0;
+            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
+            if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+            rest.remove_prefix(written);
+        }
+        return {};
+    }
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+        if (written == 0) return Err{IoError::custom(IoErrorKind::Other, "failed to write whole buffer")};
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+// Terminal emulators of the MSYS2 and Cygwin kind hand their programs a named
+// pipe called like \msys-1888ae32e00d56aa-pty0-to-master rather than a console.
+bool is_emulator_pty(HANDLE handle) {
+    if (::GetFileType(handle) != FILE_TYPE_PIPE) return false;
+    constexpr DWORD name_capacity = 1024;
+    alignas(FILE_NAME_INFO) unsigned char buffer[sizeof(FILE_NAME_INFO) + name_capacity * sizeof(wchar_t)];
+    if (!::GetFileInformationByHandleEx(handle, FileNameInfo, buffer, sizeof buffer)) return false;
+    const auto* info = reinterpret_cast<const FILE_NAME_INFO*>(buffer);
+    std::wstring_view name(info->FileName, info->FileNameLength / sizeof(wchar_t));
+    const bool emulator = name.starts_with(L"\\msys-") || name.starts_with(L"\\cygwin-");
+    return emulator && name.find(L"-pty") != std::wstring_view::npos;
+}
+
+}  // namespace
+
+IoStatus write_stdout(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
+IoStatus write_stderr(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
+
+bool stdout_is_terminal() {
+    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return is_console(handle) || is_emulator_pty(handle);
+}
+
+// A write to a pipe whose reader has gone fails with ERROR_NO_DATA; no signal ends the process.
+void ignore_broken_pipe_signal() {}
+
+bool console_has_text_attributes() { return true; }
+
+std::optional<std::uint16_t> stdout_console_attribute() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+    return static_cast<std::uint16_t>(info.wAttributes);
+}
+
+void set_stdout_console_attribute(std::uint16_t attribute) {
+    ::SetConsoleTextAttribute(::GetStdHandle(STD_OUTPUT_HANDLE), attribute);
+}
+
+}  // namespace runner::platform

@@ -1,0 +1,44 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "runner/platform/file_contents.hpp"
+#include "runner/platform/windows_handle.windows.hpp"
+
+namespace runner::platform {
+
+using windows::OwnedHandle;
+
+Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
+    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return Err{IoError::last_os_error()};
+    Bytes bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) return Err{IoError::last_os_error()};
+        if (count == 0) return bytes;
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+}
+
+IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
+    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return Err{IoError::last_os_error()};
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+        bytes.remove_prefix(written);
+    }
+    // Closed here, so that an error of the final close is reported.
+    if (!::CloseHandle(file.release())) return Err{IoError::last_os_error()};
+    return {};
+}
+
+}  // namespace runner::platform

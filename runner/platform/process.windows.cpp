@@ -1,0 +1,303 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cwctype>
+#include <mutex>
+#include <string_view>
+
+#include "runner/platform/process.hpp"
+#include "runner/platform/windows_handle.windows.hpp"
+#include "runner/platform/windows_text.windows.hpp"
+
+namespace runner::platform {
+
+using windows::OwnedHandle;
+
+struct Child::State {
+    OwnedHandle process;
+    bool reaped = false;
+    OwnedHandle stdin_pipe;
+    OwnedHandle stdout_pipe;
+    OwnedHandle stderr_pipe;
+};
+
+namespace {
+
+struct Pipe {
+    OwnedHandle read_end;
+    OwnedHandle write_end;
+};
+
+Result<Pipe, IoError> open_pipe() {
+    HANDLE read_end = nullptr;
+    HANDLE write_end = nullptr;
+    // Not inheritable: the child's ends become inheritable only while it starts.
+    if (!::CreatePipe(&read_end, &write_end, nullptr, 0)) return Err{IoError::last_os_error()};
+    return Pipe{OwnedHandle(read_end), OwnedHandle(write_end)};
+}
+
+// Quotes one argument so that the child's C runtime splits it back out
+// unchanged: backslashes count only before a double quote.
+void append_argument(std::wstring& line, std::wstring_view argument) {
+    if (!line.empty()) line += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        // Backslashes before a quote are doubled, and the quote itself escaped.
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    // Backslashes before the closing quote are doubled so that it stays a quote.
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+bool same_name(std::wstring_view a, std::wstring_view b) {
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
+// The name of an environment entry NAME=VALUE; a leading "=" belongs to the
+// name (entries like "=C:=C:\work" hold the current folder of each drive).
+std::wstring_view variable_name(std::wstring_view entry) {
+    std::size_t equals = entry.find(L'=', 1);
+    return entry.substr(0, equals);
+}
+
+// The parent's environment with the command's additions applied. Names are
+// compared without letter case, as Windows does.
+std::vector<std::wstring> child_environment(const Command& command) {
+    std::vector<std::pair<std::wstring, std::wstring>> added;
+    for (const auto& [name, value] : command.environment) {
+        std::wstring wide_name = windows::to_wide(name);
+        auto same = std::find_if(added.begin(), added.end(), [&](const auto& entry) {
+            return same_name(entry.first, wide_name);
+        });
+        if (same != added.end()) added.erase(same);
+        added.emplace_back(std::move(wide_name), windows::to_wide(value));
+    }
+
+    std::vector<std::wstring> entries;
+    if (wchar_t* block = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+            std::wstring_view text(entry);
+            std::wstring_view name = variable_name(text);
+            bool overridden = std::any_of(added.begin(), added.end(),
+                                          [&](const auto& addition) { return same_name(addition.first, name); });
+            if (!overridden) entries.emplace_back(text);
+        }
+        ::FreeEnvironmentStringsW(block);
+    }
+    for (const auto& [name, value] : added) entries.push_back(name + L"=" + value);
+    // Windows keeps its environment blocks sorted by name, letter case ignored.
+    auto upper = [](std::wstring_view text) {
+        std::wstring result(text);
+        for (wchar_t& c : result) c = static_cast<wchar_t>(std::towupper(c));
+        return result;
+    };
+    std::stable_sort(entries.begin(), entries.end(), [&](const std::wstring& a, const std::wstring& b) {
+        return upper(variable_name(a)) < upper(variable_name(b));
+    });
+    return entries;
+}
+
+std::wstring environment_block(const std::vector<std::wstring>& entries) {
+    std::wstring block;
+    for (const auto& entry : entries) {
+        block += entry;
+        block += L'\0';
+    }
+    // An empty block still needs its two terminators.
+    if (entries.empty()) block += L'\0';
+    block += L'\0';
+    return block;
+}
+
+// The value of PATH as the child will see it.
+std::wstring search_path(const std::vector<std::wstring>& environment) {
+    for (const auto& entry : environment)
+        if (same_name(variable_name(entry), L"PATH")) return entry.substr(entry.find(L'=', 1) + 1);
+    return L"";
+}
+
+bool is_file(const std::filesystem::path& path) {
+    DWORD attributes = ::GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// A bare program name is looked up in the folders of PATH, with ".exe" added
+// when it has no extension; a path is taken as it is.
+Result<std::filesystem::path, IoError> program_to_start(const std::filesystem::path& program,
+                                                        const std::vector<std::wstring>& environment) {
+    if (program.empty() || program.has_parent_path()) return program;
+    std::filesystem::path file_name = program;
+    if (!file_name.has_extension()) file_name += L".exe";
+    std::wstring_view folders = search_path(environment);
+    while (!folders.empty()) {
+        std::size_t end = folders.find(L';');
+        std::wstring_view folder = folders.substr(0, end);
+        folders = end == std::wstring_view::npos ? std::wstring_view() : folders.substr(end + 1);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
+            folder = folder.substr(1, folder.size() - 2);
+        if (folder.empty()) continue;
+        std::filesystem::path candidate = std::filesystem::path(folder) / file_name;
+        if (is_file(candidate)) return candidate;
+    }
+    return Err{IoError::from_os(ERROR_FILE_NOT_FOUND)};
+}
+
+// Owns the attribute list that names the handles a child may inherit.
+class InheritedHandles {
+public:
+    explicit InheritedHandles(std::vector<HANDLE> handles) : handles_(std::move(handles)) {}
+    ~InheritedHandles() {
+        if (initialised_) ::DeleteProcThreadAttributeList(list());
+    }
+    InheritedHandles(const InheritedHandles&) = delete;
+    InheritedHandles& operator=(const InheritedHandles&) = delete;
+
+    IoStatus prepare() {
+        SIZE_T size = 0;
+        ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size);
+        if (!::InitializeProcThreadAttributeList(list(), 1, 0, &size)) return Err{IoError::last_os_error()};
+        initialised_ = true;
+        if (!::UpdateProcThreadAttribute(list(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
+                                         handles_.size() * sizeof(HANDLE), nullptr, nullptr))
+            return Err{IoError::last_os_error()};
+        return {};
+    }
+
+    LPPROC_THREAD_ATTRIBUTE_LIST list() {
+        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    }
+
+private:
+    std::vector<HANDLE> handles_;
+    std::vector<unsigned char> storage_;
+    bool initialised_ = false;
+};
+
+// The child's pipe ends are inheritable only while one child starts. Where the
+// handle list is not honoured, this keeps a child that another thread starts
+// at the same moment from holding our pipes open.
+std::mutex& inheritance_mutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+}  // namespace
+
+Result<Child, IoError> Child::spawn(const Command& command) {
+    auto input = open_pipe();
+    if (!input) return Err{input.error()};
+    auto output = open_pipe();
+    if (!output) return Err{output.error()};
+    auto error = open_pipe();
+    if (!error) return Err{error.error()};
+
+    const std::vector<std::wstring> environment = child_environment(command);
+    auto program = program_to_start(command.program, environment);
+    if (!program) return Err{program.error()};
+
+    std::wstring command_line;
+    append_argument(command_line, command.program.native());
+    for (const auto& argument : command.arguments) append_argument(command_line, windows::to_wide(argument));
+    std::wstring block = environment_block(environment);
+
+    HANDLE child_ends[] = {input.value().read_end.get(), output.value().write_end.get(),
+                           error.value().write_end.get()};
+    InheritedHandles inherited({std::begin(child_ends), std::end(child_ends)});
+    if (auto prepared = inherited.prepare(); !prepared) return Err{prepared.error()};
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = child_ends[0];
+    startup.StartupInfo.hStdOutput = child_ends[1];
+    startup.StartupInfo.hStdError = child_ends[2];
+    startup.lpAttributeList = inherited.list();
+
+    PROCESS_INFORMATION started{};
+    BOOL created = FALSE;
+    DWORD create_error = ERROR_SUCCESS;
+    {
+        std::lock_guard lock(inheritance_mutex());
+        for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                   CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, block.data(), nullptr,
+                                   &startup.StartupInfo, &started);
+        create_error = ::GetLastError();
+        for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, 0);
+    }
+    if (!created) return Err{IoError::from_os(static_cast<int>(create_error))};
+    ::CloseHandle(started.hThread);
+
+    auto state = std::make_unique<State>();
+    state->process.reset(started.hProcess);
+    state->stdin_pipe = std::move(input.value().write_end);
+    state->stdout_pipe = std::move(output.value().read_end);
+    state->stderr_pipe = std::move(error.value().read_end);
+    return Child(std::move(state));
+}
+
+Child::Child(std::unique_ptr<State> state) : state_(std::move(state)) {}
+Child::Child(Child&&) noexcept = default;
+Child& Child::operator=(Child&&) noexcept = default;
+
+Child::~Child() {
+    if (!state_) return;
+    state_->stdin_pipe.reset();
+    state_->stdout_pipe.reset();
+    state_->stderr_pipe.reset();
+    if (state_->process.valid() && !state_->reaped) {
+        ::TerminateProcess(state_->process.get(), 1);
+        ::WaitForSingleObject(state_->process.get(), INFINITE);
+    }
+}
+
+void Child::close_stdin() { state_->stdin_pipe.reset(); }
+
+Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
+    OwnedHandle& pipe = stream == OutputStream::Stdout ? state_->stdout_pipe : state_->stderr_pipe;
+    Bytes bytes;
+    if (!pipe.valid()) return bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(pipe.get(), buffer, sizeof buffer, &count, nullptr)) {
+            // The child's end closed: that is the end of its output.
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            IoError error = IoError::last_os_error();
+            pipe.reset();
+            return Err{error};
+        }
+        bytes.insert(bytes.end(), buffer, buffer + count);
+    }
+    pipe.reset();
+    return bytes;
+}
+
+Result<ExitStatus, IoError> Child::wait() {
+    if (state_->reaped) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
+    if (::WaitForSingleObject(state_->process.get(), INFINITE) == WAIT_FAILED) return Err{IoError::last_os_error()};
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(state_->process.get(), &code)) return Err{IoError::last_os_error()};
+    state_->reaped = true;
+    // The exit value is 32 bits read as signed: 0xC0000005 is -1073741819.
+    return ExitStatus{.code = static_cast<std::int32_t>(code), .signal = std::nullopt};
+}
+
+}  // namespace runner::platform

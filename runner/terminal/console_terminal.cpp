@@ -1,0 +1,44 @@
+#include "runner/terminal/console_terminal.hpp"
+
+#include "runner/platform/console.hpp"
+
+namespace runner::terminal {
+namespace {
+
+ConsoleColors colors_from(const ConsoleAccess& console) {
+    std::optional<std::uint16_t> attribute = console.read_attribute();
+    return attribute ? console_colors_of(*attribute) : ConsoleColors{};
+}
+
+}  // namespace
+
+ConsoleAccess stdout_console_access() {
+    return ConsoleAccess{.read_attribute = platform::stdout_console_attribute,
+                         .set_attribute = platform::set_stdout_console_attribute};
+}
+
+ConsoleTerminal::ConsoleTerminal(std::unique_ptr<TextOutput> inner, ConsoleAccess console)
+    : inner_(std::move(inner)), console_(std::move(console)), defaults_(colors_from(console_)), current_(defaults_) {}
+
+IoStatus ConsoleTerminal::write(std::string_view bytes) { return inner_->write(bytes); }
+
+IoStatus ConsoleTerminal::flush() { return inner_->flush(); }
+
+Result<bool, IoError> ConsoleTerminal::set_foreground(unsigned color) {
+    current_.foreground = color;
+    apply();
+    return true;
+}
+
+Result<bool, IoError> ConsoleTerminal::reset() {
+    current_ = defaults_;
+    apply();
+    return true;
+}
+
+void ConsoleTerminal::apply() {
+    (void)inner_->flush();
+    console_.set_attribute(console_attribute(current_));
+}
+
+}  // namespace runner::terminal

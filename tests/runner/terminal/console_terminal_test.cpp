@@ -1,0 +1,120 @@
+#include "runner/terminal/console_terminal.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runner/report/colored_word.hpp"
+#include "runner/terminal/terminal_open.hpp"
+
+namespace runner::terminal {
+namespace {
+
+// One journal for the output and the console, so that the order of writes,
+// flushes and attribute changes shows: "ok", "flush", "attribute 0x02".
+using Journal = std::vector<std::string>;
+
+class JournalOutput final : public TextOutput {
+public:
+    explicit JournalOutput(Journal* journal) : journal_(journal) {}
+    IoStatus write(std::string_view bytes) override {
+        journal_->emplace_back(bytes);
+        return {};
+    }
+    IoStatus flush() override {
+        journal_->emplace_back("flush");
+        return {};
+    }
+
+private:
+    Journal* journal_;
+};
+
+std::string attribute_entry(std::uint16_t attribute) {
+    char text[32];
+    std::snprintf(text, sizeof text, "attribute 0x%02X", static_cast<unsigned>(attribute));
+    return text;
+}
+
+// A console whose attribute reads as `initial` (or cannot be read) and whose
+// changes land in the journal.
+ConsoleAccess journal_console(Journal* journal, std::optional<std::uint16_t> initial) {
+    return ConsoleAccess{.read_attribute = [initial] { return initial; },
+                         .set_attribute = [journal](std::uint16_t attribute) {
+                             journal->push_back(attribute_entry(attribute));
+                         }};
+}
+
+TEST(ConsoleTerminal, ColorsAWordWithTheMappedAttributesAndRestoresTheConsolesOwn) {
+    struct Case {
+        const char* why;
+        std::optional<std::uint16_t> initial;
+        unsigned color;
+        std::uint16_t colored;
+        std::uint16_t restored;
+    };
+    const Case cases[] = {
+        {"green on the usual white on black", 0x07, 2, 0x02, 0x07},
+        {"red keeps a blue background", 0x17, 1, 0x14, 0x17},
+        {"yellow keeps a bright background", 0x8F, 3, 0x86, 0x8F},
+        {"cyan on bright yellow on red", 0x4E, 6, 0x43, 0x4E},
+        {"a bright colour sets the intensity bit", 0x07, 9, 0x0C, 0x07},
+        {"an unreadable console counts as white on black", std::nullopt, 2, 0x02, 0x07},
+    };
+    for (const Case& c : cases) {
+        Journal journal;
+        ConsoleTerminal terminal(std::make_unique<JournalOutput>(&journal), journal_console(&journal, c.initial));
+        ASSERT_TRUE(report::write_colored(terminal, true, "ok", c.color)) << c.why;
+        // Each change flushes first, so that earlier text keeps the colour it was written in.
+        const Journal expected = {"flush", attribute_entry(c.colored), "ok", "flush", attribute_entry(c.restored),
+                                  "flush"};
+        EXPECT_EQ(journal, expected) << c.why;
+    }
+}
+
+TEST(ConsoleTerminal, ChangesReportSuccessAndTheConsoleIsReadOnlyOnce) {
+    Journal journal;
+    int reads = 0;
+    ConsoleAccess console{.read_attribute = [&reads] { return ++reads, std::optional<std::uint16_t>(0x1E); },
+                          .set_attribute = [&journal](std::uint16_t a) { journal.push_back(attribute_entry(a)); }};
+    ConsoleTerminal terminal(std::make_unique<JournalOutput>(&journal), console);
+    EXPECT_EQ(terminal.default_colors(), (ConsoleColors{11, 4}));
+    auto switched = terminal.set_foreground(1);
+    ASSERT_TRUE(switched);
+    EXPECT_TRUE(switched.value());
+    auto reset = terminal.reset();
+    ASSERT_TRUE(reset);
+    EXPECT_TRUE(reset.value());
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(journal, (Journal{"flush", "attribute 0x14", "flush", "attribute 0x1E"}));
+}
+
+// What the reports open: terminfo first, then the built-in description under
+// mintty, and the console only when neither gives a description.
+TEST(ConsoleTerminal, StandsInOnlyWhenNoDescriptionIsFound) {
+    Journal journal;
+    TerminalEnvironment no_term{};
+    auto console = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term,
+                                        journal_console(&journal, 0x07));
+    ASSERT_NE(dynamic_cast<ConsoleTerminal*>(console.get()), nullptr);
+    ASSERT_TRUE(report::write_colored(*console, true, "FAILED", 1));
+    EXPECT_EQ(journal, (Journal{"flush", "attribute 0x04", "FAILED", "flush", "attribute 0x07", "flush"}));
+
+    journal.clear();
+    TerminalEnvironment mintty{.msyscon = "mintty.exe"};
+    auto builtin = open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty,
+                                        journal_console(&journal, 0x07));
+    ASSERT_TRUE(report::write_colored(*builtin, true, "ok", 2));
+    EXPECT_EQ(journal, (Journal{"\x1b[32m", "ok", "\x1b[0m", "flush"}));
+
+    journal.clear();
+    auto plain = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term);
+    EXPECT_FALSE(plain->is_terminal());
+    ASSERT_TRUE(report::write_colored(*plain, true, "ok", 2));
+    EXPECT_EQ(journal, (Journal{"ok", "flush"}));
+}
+
+}  // namespace
+}  // namespace runner::terminal
