@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "runner/runner.hpp"
 
@@ -44,26 +45,21 @@ EntryResult prints_then_fails() {
 
 EntryResult throws_text_as_expected() { throw std::string("divide by zero"); }
 
-CaseDescriptor row(std::string name, EntryResult (*body)()) {
-    CaseDescriptor descriptor;
-    descriptor.end_col = 4 + name.size();
-    descriptor.name = std::move(name);
-    descriptor.source_file = "tests/runner/engine/output_order_suite.cpp";
-    descriptor.start_line = 1;
-    descriptor.start_col = 4;
-    descriptor.end_line = 1;
-    descriptor.kind = runner::CaseKind::Unit;
-    descriptor.entry = CaseEntry::plain_case(body);
-    return descriptor;
+// The position is only there to be named by the failure texts of thrown values.
+CaseDescriptor row(std::string name, EntryResult (*body)(), runner::PanicExpectation expectation = {}) {
+    return CaseDescriptor{.name = std::move(name),
+                          .source_file = "tests/runner/engine/output_order_suite.cpp",
+                          .start_line = 1,
+                          .start_col = 4,
+                          .should_panic = std::move(expectation),
+                          .entry = CaseEntry::plain_case(body)};
 }
 
 std::vector<CaseDescriptor> output_order_cases() {
-    CaseDescriptor expecting_text = row("throws_text_as_expected", throws_text_as_expected);
-    expecting_text.should_panic = runner::PanicExpectation::expected_with("divide");
     return {
         row("prints_from_every_kind_of_thread", prints_from_every_kind_of_thread),
         row("prints_then_fails", prints_then_fails),
-        expecting_text,
+        row("throws_text_as_expected", throws_text_as_expected, runner::PanicExpectation::expected_with("divide")),
     };
 }
 
