@@ -26,8 +26,16 @@ std::string mask_json_time(const std::string& text) {
     return std::regex_replace(text, std::regex(R"("exec_time": [0-9.]+ \})"), "\"exec_time\": T }");
 }
 
+// Every case but the one that ends the process.
+const std::vector<std::string> ending_normally = {"prints_", "throws_"};
+
+std::vector<std::string> with_filters(std::vector<std::string> options) {
+    options.insert(options.end(), ending_normally.begin(), ending_normally.end());
+    return options;
+}
+
 TEST(OutputOrder, CapturedWritesStayWithTheirCaseInWriteOrder) {
-    ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--show-output"});
+    ChildResult result = run_child(OUTPUT_ORDER_SUITE, with_filters({"--test-threads", "1", "--show-output"}));
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(result.err, "");
     expect_equals_file(mask_varying(result.out), expected_dir + "captured.txt");
@@ -48,17 +56,25 @@ TEST(OutputOrder, UncapturedWritesStandBetweenTheirCasesReportLines) {
     };
     for (const auto& scenario : scenarios) {
         SCOPED_TRACE(scenario.name);
-        std::vector<std::string> arguments = scenario.format;
-        arguments.insert(arguments.end(), {"--test-threads", "1", "--no-capture"});
+        std::vector<std::string> options = scenario.format;
+        options.insert(options.end(), {"--test-threads", "1", "--no-capture"});
         TemporaryDirectory directory;
         const std::string file = (directory.path() / "stdout").string();
-        ChildResult result = run_child(OUTPUT_ORDER_SUITE, arguments, {{"TEST_ALLOW_UNSTABLE", "1"}},
+        ChildResult result = run_child(OUTPUT_ORDER_SUITE, with_filters(options), {{"TEST_ALLOW_UNSTABLE", "1"}},
                                        scenario.into_file ? std::optional(file) : std::nullopt);
         EXPECT_EQ(result.status, 101);
         std::string out = scenario.into_file ? directory.read_file("stdout") : result.out;
         expect_equals_file(mask_json_time(mask_varying(out)), expected_dir + scenario.expected);
         expect_equals_file(mask_thread_ids(result.err), expected_dir + "uncaptured.stderr.txt");
     }
+}
+
+TEST(OutputOrder, ACaseThatEndsTheProcessLeavesItsCapturedOutputBeforeTheFatalText) {
+    ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--exact", "terminates_after_printing"});
+    EXPECT_EQ(result.status, -1);  // ended by the abort signal
+    EXPECT_EQ(result.out,
+              "\nrunning 1 test\ntest terminates_after_printing ... printed before the end, also from a std::thread\n");
+    EXPECT_EQ(result.err, "terminate called without an active exception\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // write, so the order of the writes is fixed.
 
 #include <cstdio>
+#include <exception>
 #include <future>
 #include <iostream>
 #include <string>
@@ -43,6 +44,14 @@ EntryResult prints_then_fails() {
     throw "stopped after printing";
 }
 
+// A failure that cannot be unwound: what the case printed still comes out,
+// before the fatal text.
+EntryResult terminates_after_printing() {
+    std::printf("printed before the end, ");
+    std::thread([] { std::cout << "also from a std::thread\n"; }).join();
+    std::terminate();
+}
+
 EntryResult throws_text_as_expected() { throw std::string("divide by zero"); }
 
 // The position is only there to be named by the failure texts of thrown values.
@@ -59,6 +68,7 @@ std::vector<CaseDescriptor> output_order_cases() {
     return {
         row("prints_from_every_kind_of_thread", prints_from_every_kind_of_thread),
         row("prints_then_fails", prints_then_fails),
+        row("terminates_after_printing", terminates_after_printing),
         row("throws_text_as_expected", throws_text_as_expected, runner::PanicExpectation::expected_with("divide")),
     };
 }
