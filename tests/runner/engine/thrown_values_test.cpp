@@ -41,14 +41,13 @@ const ThrownValue thrown_values[] = {
 };
 
 CaseReport run_throwing(const ThrownValue& value, PanicExpectation expectation) {
-    CaseDescriptor descriptor;
-    descriptor.name = "throws";
-    descriptor.source_file = "tests/engine.cpp";
-    descriptor.start_line = 3;
-    descriptor.start_col = 4;
-    descriptor.should_panic = std::move(expectation);
-    descriptor.entry = CaseEntry::plain_case(value.body);
-    return run_case(RunCase{0, std::move(descriptor)}, CaseRunSettings{});
+    return run_case(RunCase{0, CaseDescriptor{.name = "throws",
+                                              .source_file = "tests/engine.cpp",
+                                              .start_line = 3,
+                                              .start_col = 4,
+                                              .should_panic = std::move(expectation),
+                                              .entry = CaseEntry::plain_case(value.body)}},
+                    CaseRunSettings{});
 }
 
 std::string mask_thread_id(const std::string& text) {
