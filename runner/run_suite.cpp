@@ -60,7 +60,9 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
                                          report::LogPlace::BeforeReport);
     if (!reporter) return io_error_status(reporter.error());
 
-    if (!options.no_capture) engine::install_stream_capture();
+    // Also uncaptured: the cases' writes then share the reports' ordered path.
+    engine::install_stream_capture();
+    if (!options.no_capture) engine::pass_capture_to_new_threads();
     engine::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();

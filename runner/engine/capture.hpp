@@ -10,9 +10,10 @@
 
 namespace runner::engine {
 
-// The bytes one case writes to std::cout, std::cerr and std::clog, in write
-// order, plus its failure texts. Shared by the case's thread and every thread
-// it starts through captured_thread.
+// The bytes one case writes through std::cout, std::cerr, std::clog and C's
+// stdout and stderr, in write order, plus its failure texts. Shared by the
+// case's thread and every thread it starts, directly or through threads of
+// its own.
 class CaptureBuffer {
 public:
     void append(std::string_view bytes);
@@ -39,9 +40,16 @@ private:
     std::shared_ptr<CaptureBuffer> previous_;
 };
 
-// Routes std::cout, std::cerr and std::clog through the per-thread capture
-// buffers; threads without a buffer write through untouched. Idempotent.
+// Routes std::cout, std::cerr, std::clog and C's stdout and stderr through
+// the per-thread capture buffers. Threads without a buffer write to the
+// console on the same ordered path as the reports, so their output appears
+// where it was written relative to the report lines. Idempotent.
 void install_stream_capture();
+
+// From now on every thread started by a thread that has a capture buffer gets
+// the same buffer from its start, however it is started. Stays on until the
+// process ends.
+void pass_capture_to_new_threads();
 
 // While alive, a failure that cannot be unwound (std::terminate) first writes
 // the failing thread's captured bytes to standard output, then keeps both
@@ -59,6 +67,8 @@ private:
 
 // Starts a std::thread whose writes land in the starting thread's capture
 // buffer, so output of helper threads stays with the case that made them.
+// Needed only where the runner cannot take part in thread creation itself
+// (see pass_capture_to_new_threads).
 template <class F, class... Args>
 std::thread captured_thread(F&& function, Args&&... args) {
     return std::thread(

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
@@ -22,6 +24,13 @@ constexpr std::string_view non_text_placeholder = "(a value that is not a text w
 // text then names the case's own position.
 std::string case_location(const CaseDescriptor& descriptor) {
     return location_text(descriptor.source_file, descriptor.start_line, descriptor.start_col);
+}
+
+// A text raised other than by a failed check; its failure text is written
+// here, at the case's own position.
+RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
+    write_failure_text(text, case_location(descriptor));
+    return RaisedValue{std::move(text), {}};
 }
 
 // Calls the entry and returns what it raised, if anything. A failure message
@@ -44,9 +53,13 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
         // Its text was written when it was raised.
         return RaisedValue{failure.message, {}};
     } catch (const std::exception& exception) {
-        std::string text = exception.what();
-        write_failure_text(text, case_location(descriptor));
-        return RaisedValue{std::move(text), {}};
+        return raised_text(exception.what(), descriptor);
+    } catch (const char* text) {
+        return raised_text(text != nullptr ? text : "", descriptor);
+    } catch (const std::string& text) {
+        return raised_text(text, descriptor);
+    } catch (std::string_view text) {
+        return raised_text(std::string(text), descriptor);
     } catch (...) {
         std::string type = platform::current_exception_type_name();
         write_failure_text(non_text_placeholder, case_location(descriptor));

@@ -9,8 +9,8 @@
 
 #include "runner/engine/capture.hpp"
 #include "runner/platform/backtrace.hpp"
-#include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/platform/ordered_console.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::engine {
@@ -50,7 +50,7 @@ void emit(const std::shared_ptr<CaptureBuffer>& buffer, std::string_view text) {
     if (buffer) {
         buffer->append(text);
     } else {
-        (void)platform::write_stderr(text);
+        (void)platform::console_write_err(text);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "runner/engine/failure_text.hpp"
+#include "runner/platform/ordered_console.hpp"
 
 namespace runner::engine {
 
@@ -12,6 +13,7 @@ void exit_flushed(int status) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    (void)platform::console_flush_out();
     std::_Exit(status);
 }
 

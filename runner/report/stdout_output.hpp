@@ -6,8 +6,9 @@
 
 namespace runner::report {
 
-// Standard output as a plain stream. Every write goes straight to the file
-// descriptor, so nothing waits in a buffer and a failed write is seen at once.
+// Standard output as a plain stream, on the same ordered path as the cases'
+// uncaptured writes, so that these appear between the report lines where they
+// were written. Line-buffered: flush() sends a partial line.
 class StdoutOutput final : public ReportOutput {
 public:
     IoStatus write(std::string_view bytes) override;

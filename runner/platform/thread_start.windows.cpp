@@ -1,0 +1,10 @@
+#include "runner/platform/thread_start.hpp"
+
+namespace runner::platform {
+
+// Windows offers a program no place in front of thread creation: threads
+// started through the runner's own helpers inherit what they need, others
+// start with nothing handed over.
+void on_every_thread_start(ThreadStartHook /*hook*/) {}
+
+}  // namespace runner::platform
