@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <iostream>
 #include <thread>
 
@@ -183,10 +184,11 @@ TEST(RunDriver, FailFastStopsAfterTheFirstFailure) {
 
 TEST(RunDriver, FailFastWithSeveralWorkersAbandonsRunningCases) {
     Recorder recorder;
-    std::atomic<bool> release{false};
+    // The abandoned case outlives this test, so what it reads must not live on the test's stack.
+    auto release = std::make_shared<std::atomic<bool>>(false);
     DriverSettings settings{.worker_count = 2, .fail_fast = true};
-    auto blocks = [&] {
-        while (!release) std::this_thread::sleep_for(1ms);
+    auto blocks = [release] {
+        while (!*release) std::this_thread::sleep_for(1ms);
         return EntryResult{};
     };
     ASSERT_TRUE(drive(recorder, {plain_case("blocked", blocks), plain_case("fails", [] { return EntryResult{"x"}; }),
@@ -195,7 +197,7 @@ TEST(RunDriver, FailFastWithSeveralWorkersAbandonsRunningCases) {
     std::vector<std::string> lines = recorder.lines();
     EXPECT_EQ(lines.back(), "CaseFinished fails Failed");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "CaseStarting never"), 0);
-    release = true;  // the abandoned case may end now; its report is never taken
+    *release = true;  // the abandoned case may end now; its report is never taken
 }
 
 TEST(RunDriver, HandlerErrorEndsTheRun) {
