@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <mutex>
 
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/demangle.hpp"
@@ -67,6 +68,10 @@ std::vector<StackFrame> stack_frames(int max_frames) {
     backtrace_state* state = shared_state();
     if (state == nullptr || max_frames <= 0) return frames;
     Collection collection{&frames, static_cast<std::size_t>(max_frames)};
+    // One thread at a time: libbacktrace fills its caches without locks, which
+    // a thread sanitizer reports as races between failing cases.
+    static std::mutex one_at_a_time;
+    std::lock_guard<std::mutex> lock(one_at_a_time);
     // Skip this function's own frame.
     backtrace_full(state, 1, take_frame, ignore_error, &collection);
     return frames;
