@@ -2,9 +2,12 @@
 
 // Everything a suite needs to declare its cases and hand them to the runner.
 
+#include <source_location>
+
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/case_descriptor.hpp"
+#include "runner/engine/case_registration.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/run_suite.hpp"
 
@@ -20,8 +23,62 @@ using engine::CaseKind;
 using engine::EntryResult;
 using engine::expect_ok;
 using engine::fail_case;
+using engine::ignore;
 using engine::keep_alive;
 using engine::PanicExpectation;
+using engine::registered_cases;
 using engine::require_ok;
+using engine::returns_message;
+using engine::returns_status;
+using engine::should_panic;
 
 }  // namespace runner
+
+// Declares the case `name` and registers it while the program starts; its
+// body follows in braces. Attributes may follow the name: runner::ignore() or
+// runner::ignore("reason"), runner::should_panic() or
+// runner::should_panic("required text"), a runner::CaseKind (Unit when none
+// is given), and runner::returns_status or runner::returns_message for a body
+// that returns a termination status or a failure message instead of nothing.
+//
+//     RUNNER_CASE(parses_an_empty_line, runner::CaseKind::Integration) {
+//         RUNNER_ASSERT_EQ(parse(""), Parsed{});
+//     }
+//
+// The case's position is that of its name, which must follow the opening
+// parenthesis directly.
+#define RUNNER_CASE(name, ...)                                                                                    \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                                      \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                              \
+        ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_CASE") - 1}, \
+        &name __VA_OPT__(, ) __VA_ARGS__);                                                                        \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
+
+// Declares the benchmark `name`, as RUNNER_CASE does a case; its body gets
+// the runner::Bencher as `bencher`.
+#define RUNNER_BENCH(name, ...)                                                                                    \
+    static void name(::runner::Bencher& bencher);                                                                  \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                               \
+        ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_BENCH") - 1}, \
+        &name __VA_OPT__(, ) __VA_ARGS__);                                                                         \
+    static void name([[maybe_unused]] ::runner::Bencher& bencher)
+
+// The checks, as macros so that a failure names the position of the check's
+// first character and RUNNER_ASSERT can show its condition as written.
+
+// Fails with "assertion failed: " and the condition's text when it is false.
+#define RUNNER_ASSERT(...) \
+    ::runner::engine::assert_true(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, ::std::source_location::current())
+
+// RUNNER_ASSERT_EQ(actual, expected) or RUNNER_ASSERT_EQ(actual, expected, message).
+#define RUNNER_ASSERT_EQ(...) ::runner::engine::assert_equal(__VA_ARGS__, ::std::source_location::current())
+
+// The value of a result, or a failure naming its error.
+#define RUNNER_REQUIRE_OK(result) ::runner::engine::require_ok(result, ::std::source_location::current())
+
+// The value of a result, or a failure with the context text and the error.
+#define RUNNER_EXPECT_OK(result, context) \
+    ::runner::engine::expect_ok(result, context, ::std::source_location::current())
+
+// Ends the case with the message.
+#define RUNNER_FAIL(message) ::runner::engine::fail_case(message, ::std::source_location::current())

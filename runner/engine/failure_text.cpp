@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/engine/backtrace_text.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/environment.hpp"
@@ -16,13 +17,11 @@
 namespace runner::engine {
 namespace {
 
-enum class BacktraceStyle { Off, Short, Full };
-
-// Read once per process.
-BacktraceStyle backtrace_style() {
-    static const BacktraceStyle style = [] {
+// Read once per process; nothing when no backtrace is wanted.
+std::optional<BacktraceStyle> backtrace_style() {
+    static const std::optional<BacktraceStyle> style = []() -> std::optional<BacktraceStyle> {
         std::optional<std::string> value = platform::env_text("TEST_BACKTRACE");
-        if (!value || *value == "0") return BacktraceStyle::Off;
+        if (!value || *value == "0") return std::nullopt;
         if (*value == "full") return BacktraceStyle::Full;
         return BacktraceStyle::Short;
     }();
@@ -30,18 +29,6 @@ BacktraceStyle backtrace_style() {
 }
 
 std::atomic<bool> first_failure_seen{false};
-
-std::string backtrace_text(BacktraceStyle style) {
-    std::vector<std::string> frames = platform::stack_frames(64);
-    std::string text = "stack backtrace:\n";
-    // The short form leaves out the frames of the failure machinery itself.
-    std::size_t first = style == BacktraceStyle::Short ? 3 : 0;
-    for (std::size_t i = first; i < frames.size(); ++i)
-        text += "  " + std::to_string(i - first) + ": " + frames[i] + "\n";
-    if (style == BacktraceStyle::Short)
-        text += "note: Some details are omitted, run with `TEST_BACKTRACE=full` for a verbose backtrace.\n";
-    return text;
-}
 
 // The header and message are written with one write when they fit in 512
 // bytes, so that failure texts of concurrent threads on standard error do not
@@ -78,12 +65,12 @@ void write_failure_text(std::string_view message, std::string_view location) {
         emit(buffer, "\n");
     }
 
-    BacktraceStyle style = backtrace_style();
-    if (style == BacktraceStyle::Off) {
+    std::optional<BacktraceStyle> style = backtrace_style();
+    if (!style) {
         if (!first_failure_seen.exchange(true))
             emit(buffer, "note: run with `TEST_BACKTRACE=1` environment variable to display a backtrace\n");
     } else {
-        emit(buffer, backtrace_text(style));
+        emit(buffer, backtrace_text(platform::stack_frames(64), *style));
     }
 }
 

@@ -1,13 +1,21 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace runner::platform {
 
-// The calling thread's stack as one text per frame, innermost first, starting
-// with the caller of this function; at most `max_frames` frames. A frame whose
-// symbol cannot be found reads "<unknown>".
-std::vector<std::string> stack_frames(int max_frames);
+// One frame of a thread's stack. A function inlined into another has a frame
+// of its own, just above the one it was inlined into.
+struct StackFrame {
+    std::string function;  // readable (demangled) name; empty when unknown
+    std::string file;      // source file from the debug information; empty without it
+    std::uint32_t line = 0;
+};
+
+// The calling thread's stack, innermost first, starting with the caller of
+// this function; at most `max_frames` frames.
+std::vector<StackFrame> stack_frames(int max_frames);
 
 }  // namespace runner::platform

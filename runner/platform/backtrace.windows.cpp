@@ -9,17 +9,17 @@
 
 namespace runner::platform {
 
-// Return addresses only: a static mingw build carries no symbol files for the
-// system's symbol handler to read.
-std::vector<std::string> stack_frames(int max_frames) {
+// Return addresses only, in place of the function's name: a static mingw build
+// carries no symbol files for the system's symbol handler to read.
+std::vector<StackFrame> stack_frames(int max_frames) {
     std::vector<void*> frames(static_cast<std::size_t>(max_frames > 0 ? max_frames : 0));
     // Skips this function's own frame.
     USHORT count = ::RtlCaptureStackBackTrace(1, static_cast<DWORD>(frames.size()), frames.data(), nullptr);
-    std::vector<std::string> texts;
+    std::vector<StackFrame> texts;
     for (USHORT i = 0; i < count; ++i) {
         char digits[2 * sizeof(std::uintptr_t)];
         auto converted = std::to_chars(digits, digits + sizeof digits, reinterpret_cast<std::uintptr_t>(frames[i]), 16);
-        texts.emplace_back("[0x" + std::string(digits, converted.ptr) + "]");
+        texts.push_back(StackFrame{.function = "[0x" + std::string(digits, converted.ptr) + "]"});
     }
     return texts;
 }

@@ -26,10 +26,6 @@ std::string read_failure_message(const std::filesystem::path& path, const IoErro
     return "Failed to read " + runner::utf8_lossy(path.string()) + ": " + display_text(error);
 }
 
-std::filesystem::path golden_file(std::string_view key, std::string_view extension) {
-    return golden_dir() / (std::string(key) + std::string(extension));
-}
-
 // The characters with the Unicode White_Space property.
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -67,17 +63,21 @@ std::string_view trim_white_space(std::string_view text) {
 
 std::filesystem::path golden_dir() { return suite_source_dir() / "tests/golden/yop"; }
 
+std::filesystem::path golden_file(std::string_view key, std::string_view extension) {
+    return golden_dir() / (std::string(key) + std::string(extension));
+}
+
 std::int32_t golden_exit_code(std::string_view key) {
     std::filesystem::path file = golden_file(key, ".exitcode");
     auto text = read_text(file);
-    if (!text) runner::fail_case(read_failure_message(file, text.error()));
-    return runner::require_ok(parse_exit_code(trim_white_space(text.value())));
+    if (!text) RUNNER_FAIL(read_failure_message(file, text.error()));
+    return RUNNER_REQUIRE_OK(parse_exit_code(trim_white_space(text.value())));
 }
 
 runner::Bytes golden_stdout(std::string_view key) {
     std::filesystem::path file = golden_file(key, ".stdout");
     auto bytes = runner::platform::read_file(file);
-    if (!bytes) runner::fail_case(read_failure_message(file, bytes.error()));
+    if (!bytes) RUNNER_FAIL(read_failure_message(file, bytes.error()));
     return std::move(bytes).value();
 }
 

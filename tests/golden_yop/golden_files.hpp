@@ -13,6 +13,9 @@ namespace golden {
 // tests/golden/yop in the suite's source folder.
 std::filesystem::path golden_dir();
 
+// The golden file of `key` with `extension` (".exitcode", ".stdout").
+std::filesystem::path golden_file(std::string_view key, std::string_view extension);
+
 // The exit code recorded in the golden file "<key>.exitcode", or a failed case
 // when the file cannot be read as UTF-8 text or does not hold one number.
 std::int32_t golden_exit_code(std::string_view key);

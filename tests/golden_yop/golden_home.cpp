@@ -38,11 +38,11 @@ std::mt19937_64& name_engine() {
 }  // namespace
 
 GoldenHome GoldenHome::create() {
-    GoldenHome home(runner::require_ok(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
+    GoldenHome home(RUNNER_REQUIRE_OK(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
     // From here on a failure unwinds through `home`, which removes the directory.
-    runner::require_ok(create_directory_tree(home.path_ / ".zivare"));
+    RUNNER_REQUIRE_OK(create_directory_tree(home.path_ / ".zivare"));
     std::string settings = settings_text(normalized_path_text(default_tool_path()));
-    runner::require_ok(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
+    RUNNER_REQUIRE_OK(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
     return home;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -91,6 +92,44 @@ TEST(DemoSuite, UnwritableStandardOutputIsAnIoError) {
     EXPECT_EQ(result.status, 101);
     EXPECT_TRUE(result.err.starts_with("error: io error when listing tests: ")) << result.err;
     EXPECT_NE(result.err.find("StorageFull"), std::string::npos) << result.err;
+}
+
+// The 1-based number of the only line of the demo suite's source that holds `snippet`.
+std::string demo_source_line(const std::string& snippet) {
+    std::ifstream in(DEMO_SOURCE);
+    std::size_t number = 0;
+    for (std::string line; std::getline(in, line);)
+        if (++number, line.find(snippet) != std::string::npos) return std::to_string(number);
+    ADD_FAILURE() << snippet << " is not in " << DEMO_SOURCE;
+    return "";
+}
+
+// A backtrace names the case's function with the file and line of the
+// failing check; the short form leaves out the failure machinery above the
+// check and the runner's frames below its call into the case.
+TEST(DemoSuite, BacktracesNameTheCasesFunctionAndTheCheckedLine) {
+    const std::string case_frame = ": fails_with_assertion()\n             at " + std::string(DEMO_SOURCE) + ":" +
+                                   demo_source_line("RUNNER_ASSERT_EQ(2 + 2, 5") + "\n";
+    const std::string machinery[] = {"runner::engine::raise_failure(", "runner::engine::write_failure_text(",
+                                     "runner::engine::run_case("};
+    const struct {
+        const char* setting;
+        bool shows_machinery;
+    } rows[] = {{"1", false}, {"full", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.setting);
+        ChildResult result = demo({"--exact", "fails_with_assertion"}, {{"TEST_BACKTRACE", row.setting}});
+        EXPECT_EQ(result.status, 101);
+        EXPECT_NE(result.out.find("stack backtrace:\n"), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find(case_frame), std::string::npos) << result.out;
+        for (const std::string& function : machinery)
+            EXPECT_EQ(result.out.find(": " + function) != std::string::npos, row.shows_machinery)
+                << function << " in\n" << result.out;
+    }
+    // The short form's first frame is the check itself.
+    ChildResult result = demo({"--exact", "fails_with_assertion"}, {{"TEST_BACKTRACE", "1"}});
+    EXPECT_NE(result.out.find("stack backtrace:\n   0: void runner::engine::assert_equal<"), std::string::npos)
+        << result.out;
 }
 
 std::string marks(std::size_t count) { return std::string(count, '.'); }

@@ -27,25 +27,25 @@ TEST_F(FixtureProject, AGoldenFileThatCannotBeReadOrParsedFailsTheCaseAfterTheTo
     const FaultRow rows[] = {
         {"golden_unknown_cmd", "none",
          "Failed to read " + golden_folder + "unknown_cmd.exitcode: No such file or directory (os error 2)",
-         "if (!text) runner::fail_case", "runner::fail_case", golden_files},
+         "if (!text) RUNNER_FAIL", "RUNNER_FAIL", golden_files},
         {"golden_stop_all", "none", "Failed to read " + golden_folder + "stop_all.exitcode: stream did not contain valid UTF-8",
-         "if (!text) runner::fail_case", "runner::fail_case", golden_files},
+         "if (!text) RUNNER_FAIL", "RUNNER_FAIL", golden_files},
         {"golden_stop_nonexistent", "none", parse_failure + "ExitCodeParseError { kind: InvalidDigit }",
-         "runner::require_ok(parse_exit_code", "runner::require_ok", golden_files},
+         "RUNNER_REQUIRE_OK(parse_exit_code", "RUNNER_REQUIRE_OK", golden_files},
         {"golden_session_resume_empty", "none", parse_failure + "ExitCodeParseError { kind: Empty }",
-         "runner::require_ok(parse_exit_code", "runner::require_ok", golden_files},
+         "RUNNER_REQUIRE_OK(parse_exit_code", "RUNNER_REQUIRE_OK", golden_files},
         {"golden_cleanup_session_empty", "none", parse_failure + "ExitCodeParseError { kind: TooLarge }",
-         "runner::require_ok(parse_exit_code", "runner::require_ok", golden_files},
+         "RUNNER_REQUIRE_OK(parse_exit_code", "RUNNER_REQUIRE_OK", golden_files},
         {"golden_list_empty", "none",
          "Failed to read " + golden_folder + "list_empty.stdout: No such file or directory (os error 2)",
-         "if (!bytes) runner::fail_case", "runner::fail_case", golden_files},
+         "if (!bytes) RUNNER_FAIL", "RUNNER_FAIL", golden_files},
         // The exit code is compared first, so a broken tool meets the exit-code check
         // when the golden file is sound...
-        {"golden_setup", "killed", exit_mismatch("setup", -1, 0), "\"exit code mismatch for setup\"",
-         "runner::assert_equal"},
+        {"golden_setup", "killed", exit_mismatch("setup", -1, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"setup\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         // ...and the golden file's problem when it is not.
         {"golden_stop_nonexistent", "killed", parse_failure + "ExitCodeParseError { kind: InvalidDigit }",
-         "runner::require_ok(parse_exit_code", "runner::require_ok", golden_files},
+         "RUNNER_REQUIRE_OK(parse_exit_code", "RUNNER_REQUIRE_OK", golden_files},
     };
     for (const FaultRow& row : rows) golden_test::expect_case_outcome(row);
 }
@@ -55,21 +55,21 @@ TEST_F(FixtureProject, PipelinesHoldTheDefaultToolToItsMarkersAndExitCode) {
         {"golden_setup", "none", ""},
         {"golden_deliver", "none", ""},
         {"golden_deliver_no_target", "none", ""},  // its golden file holds "  +1 \r\n"
-        {"golden_deliver", "exit_code", exit_mismatch("deliver", 7, 0), "\"exit code mismatch for deliver\"",
-         "runner::assert_equal"},
+        {"golden_deliver", "exit_code", exit_mismatch("deliver", 7, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"deliver\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         // bash outlives the tool and reports its death by SIGKILL as 128 + 9.
         {"golden_deliver_no_target", "killed", exit_mismatch("deliver_no_target", 137, 1),
-         "\"exit code mismatch for deliver_no_target\"", "runner::assert_equal"},
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"deliver_no_target\")", "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_deliver", "no_stderr", "deliver stderr should contain 'SENT:recvr', got: ",
-         "deliver stderr should contain", "runner::fail_case"},
+         "deliver stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_deliver", "stderr_on_stdout", "deliver stderr should contain 'SENT:recvr', got: ",
-         "deliver stderr should contain", "runner::fail_case"},
+         "deliver stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_deliver", "lower_case", "deliver stderr should contain 'SENT:recvr', got: sent:recvr\n",
-         "deliver stderr should contain", "runner::fail_case"},
+         "deliver stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_deliver_no_target", "lower_case",
          "deliver_no_target stderr should contain 'NO_PERCH:nosuchid', got: no_perch:nosuchid (no yop of that name "
          "is set up)\n",
-         "deliver_no_target stderr should contain", "runner::fail_case"},
+         "deliver_no_target stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
     };
     for (const FaultRow& row : rows) golden_test::expect_case_outcome(row);
 }
@@ -79,14 +79,14 @@ TEST_F(FixtureProject, YopBinaryMovesTheDirectRunsButNotThePipeline) {
         // The receiver is set up by the sound stand-in; the delivery still meets the broken default tool.
         ScopedEnvironment tool("YOP_BINARY", STAND_IN_YOP);
         golden_test::expect_case_outcome({"golden_deliver", "exit_code", exit_mismatch("deliver", 7, 0),
-                                          "\"exit code mismatch for deliver\"", "runner::assert_equal"});
+                                          "GOLDEN_ASSERT_EXIT_CODE(run, \"deliver\")", "GOLDEN_ASSERT_EXIT_CODE"});
     }
     {
         ScopedEnvironment tool("YOP_BINARY", "/nonexistent/yop");
         golden_test::expect_case_outcome(
             {"golden_deliver", "none",
              R"(setup recvr failed: IoError { kind: NotFound, code: 2, message: "No such file or directory" })",
-             "\"setup recvr failed\"", "runner::expect_ok"});
+             "\"setup recvr failed\"", "RUNNER_EXPECT_OK"});
     }
 }
 

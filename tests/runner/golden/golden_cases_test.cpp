@@ -20,7 +20,7 @@ const std::string not_found = R"(IoError { kind: NotFound, code: 2, message: "No
 
 TEST(GoldenCases, AllNinePassAgainstTheStandInAndLeaveNoHomeBehind) {
     ScopedEnvironment unset("YOP_BINARY", std::nullopt);
-    for (const auto& row : golden::golden_cases()) {
+    for (const auto& row : golden_test::golden_cases()) {
         SCOPED_TRACE(row.name);
         ScratchTempDir temp;
         golden_test::CaseCall call = golden_test::call_case(row.name);
@@ -42,54 +42,54 @@ TEST_F(BrokenToolAtYopBinary, EachCheckFailsWithItsOwnMessageAtItsOwnPosition) {
     const FaultRow rows[] = {
         {"golden_setup", "none", ""},
         {"golden_setup", "read_stdin", ""},
-        {"golden_setup", "exit_code", exit_mismatch("setup", 7, 0), "\"exit code mismatch for setup\"",
-         "runner::assert_equal"},
-        {"golden_setup", "killed", exit_mismatch("setup", -1, 0), "\"exit code mismatch for setup\"",
-         "runner::assert_equal"},
+        {"golden_setup", "exit_code", exit_mismatch("setup", 7, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"setup\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
+        {"golden_setup", "killed", exit_mismatch("setup", -1, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"setup\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_setup", "no_stderr", "setup stderr should contain 'READY:testid', got: ",
-         "setup stderr should contain", "runner::fail_case"},
+         "setup stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_setup", "stderr_on_stdout", "setup stderr should contain 'READY:testid', got: ",
-         "setup stderr should contain", "runner::fail_case"},
+         "setup stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_setup", "lower_case", "setup stderr should contain 'READY:testid', got: ready:testid\n",
-         "setup stderr should contain", "runner::fail_case"},
+         "setup stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_setup", "no_ready", "assertion failed: path_exists(home.path() / \".vek/yopery/testid/ready\")",
-         "path_exists(home.path() / \".vek", "runner::assert_true"},
+         "path_exists(home.path() / \".vek", "RUNNER_ASSERT"},
         {"golden_list_empty", "read_stdin", ""},
-        {"golden_list_empty", "exit_code", exit_mismatch("list_empty", 7, 0), "\"exit code mismatch for list_empty\"",
-         "runner::assert_equal"},
+        {"golden_list_empty", "exit_code", exit_mismatch("list_empty", 7, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"list_empty\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_list_empty", "stdout_byte", "assertion `left == right` failed\n  left: [120]\n right: []",
-         "run.stdout_bytes, golden_stdout(", "runner::assert_equal"},
+         "GOLDEN_ASSERT_STDOUT(run, \"list_empty\")", "GOLDEN_ASSERT_STDOUT"},
         {"golden_list_empty", "no_stderr", "list_empty stderr should contain 'No yops.', got: ",
-         "list_empty stderr should contain", "runner::fail_case"},
+         "list_empty stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_list_empty", "lower_case", "list_empty stderr should contain 'No yops.', got: no yops.\n",
-         "list_empty stderr should contain", "runner::fail_case"},
-        {"golden_unknown_cmd", "killed", exit_mismatch("unknown_cmd", -1, 2), "\"exit code mismatch for unknown_cmd\"",
-         "runner::assert_equal"},
+         "list_empty stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
+        {"golden_unknown_cmd", "killed", exit_mismatch("unknown_cmd", -1, 2), "GOLDEN_ASSERT_EXIT_CODE(run, \"unknown_cmd\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_unknown_cmd", "no_stderr", "unknown_cmd stderr should mention 'foobar', got: ",
-         "unknown_cmd stderr should mention", "runner::fail_case"},
+         "unknown_cmd stderr should mention", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_stop_nonexistent", "exit_code", exit_mismatch("stop_nonexistent", 7, 1),
-         "\"exit code mismatch for stop_nonexistent\"", "runner::assert_equal"},
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"stop_nonexistent\")", "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_stop_nonexistent", "lower_case",
          "stop_nonexistent stderr should contain 'STOPPED:nosuchid', got: yop: no yop named 'nosuchid' was set "
          "up\nstopped:nosuchid\n",
-         "stop_nonexistent stderr should contain", "runner::fail_case"},
+         "stop_nonexistent stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         // Only the exit code is their contract.
         {"golden_stop_all", "no_stderr", ""},
         {"golden_stop_all", "stdout_byte", ""},
-        {"golden_stop_all", "exit_code", exit_mismatch("stop_all", 7, 0), "\"exit code mismatch for stop_all\"",
-         "runner::assert_equal"},
+        {"golden_stop_all", "exit_code", exit_mismatch("stop_all", 7, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"stop_all\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_session_resume_empty", "flood_stderr", ""},
         {"golden_session_resume_empty", "exit_code", exit_mismatch("session_resume_empty", 7, 0),
-         "\"exit code mismatch for session_resume_empty\"", "runner::assert_equal"},
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"session_resume_empty\")", "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_cleanup_session_empty", "stderr_on_stdout", ""},
         {"golden_cleanup_session_empty", "killed", exit_mismatch("cleanup_session_empty", -1, 0),
-         "\"exit code mismatch for cleanup_session_empty\"", "runner::assert_equal"},
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"cleanup_session_empty\")", "GOLDEN_ASSERT_EXIT_CODE"},
         // The receiver's setup answering 7, and its stop being killed, are not the case's concern.
         {"golden_deliver", "exit_code", ""},
         {"golden_deliver", "killed_on_stop", ""},
         // A receiver that was never set up: the stand-in, delivering, finds none.
-        {"golden_deliver", "killed", exit_mismatch("deliver", 1, 0), "\"exit code mismatch for deliver\"",
-         "runner::assert_equal"},
+        {"golden_deliver", "killed", exit_mismatch("deliver", 1, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"deliver\")",
+         "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_deliver_no_target", "killed", ""},
     };
     for (const FaultRow& row : rows) golden_test::expect_case_outcome(row);
@@ -105,7 +105,7 @@ TEST_F(BrokenToolAtYopBinary, UnknownCommandTestsTheMentionBeforeTheUsage) {
         EXPECT_TRUE(call.failure->message.starts_with("unknown_cmd stderr should mention 'foobar', got: Usage:"))
             << call.failure->message;
         golden_test::expect_raised_at(*call.failure, "tests/golden_yop.cpp", "unknown_cmd stderr should mention",
-                                      "runner::fail_case");
+                                      "GOLDEN_ASSERT_STDERR_CONTAINS");
     }
     {
         ScopedEnvironment fault("BROKEN_YOP_FAULT", "lower_case");
@@ -115,7 +115,7 @@ TEST_F(BrokenToolAtYopBinary, UnknownCommandTestsTheMentionBeforeTheUsage) {
             "unknown_cmd stderr should contain 'Usage:', got: yop: unknown command 'foobar'\nusage: "))
             << call.failure->message;
         golden_test::expect_raised_at(*call.failure, "tests/golden_yop.cpp", "unknown_cmd stderr should contain",
-                                      "runner::fail_case");
+                                      "GOLDEN_ASSERT_STDERR_CONTAINS");
     }
     EXPECT_TRUE(temp.entries().empty());
 }
@@ -136,20 +136,20 @@ TEST(MissingTool, EveryDirectRunFailsWithItsContextAndTheStartError) {
     ScopedEnvironment tool("YOP_BINARY", "/nonexistent/yop");
     const FaultRow rows[] = {
         {"golden_setup", "none", "failed to run yop.sh setup testid: " + not_found, "failed to run yop.sh setup testid",
-         "runner::expect_ok"},
+         "RUNNER_EXPECT_OK"},
         {"golden_list_empty", "none", "failed to run yop.sh list: " + not_found, "failed to run yop.sh list\"",
-         "runner::expect_ok"},
+         "RUNNER_EXPECT_OK"},
         {"golden_unknown_cmd", "none", "failed to run yop.sh foobar: " + not_found, "failed to run yop.sh foobar",
-         "runner::expect_ok"},
+         "RUNNER_EXPECT_OK"},
         {"golden_stop_nonexistent", "none", "failed to run yop.sh stop nosuchid: " + not_found,
-         "failed to run yop.sh stop nosuchid", "runner::expect_ok"},
+         "failed to run yop.sh stop nosuchid", "RUNNER_EXPECT_OK"},
         {"golden_stop_all", "none", "failed to run yop.sh stop --all: " + not_found, "failed to run yop.sh stop --all",
-         "runner::expect_ok"},
+         "RUNNER_EXPECT_OK"},
         {"golden_session_resume_empty", "none", "failed to run yop.sh session-resume: " + not_found,
-         "failed to run yop.sh session-resume", "runner::expect_ok"},
+         "failed to run yop.sh session-resume", "RUNNER_EXPECT_OK"},
         {"golden_cleanup_session_empty", "none", "failed to run yop.sh cleanup-session: " + not_found,
-         "failed to run yop.sh cleanup-session", "runner::expect_ok"},
-        {"golden_deliver", "none", "setup recvr failed: " + not_found, "\"setup recvr failed\"", "runner::expect_ok"},
+         "failed to run yop.sh cleanup-session", "RUNNER_EXPECT_OK"},
+        {"golden_deliver", "none", "setup recvr failed: " + not_found, "\"setup recvr failed\"", "RUNNER_EXPECT_OK"},
         // Only pipelines, which never follow YOP_BINARY.
         {"golden_deliver_no_target", "none", ""},
     };
@@ -160,9 +160,9 @@ TEST(MissingBash, ThePipelineCasesFailWithTheirContextAndTheStartError) {
     ScopedEnvironment tool("YOP_BINARY", STAND_IN_YOP);
     ScopedEnvironment path("PATH", "/nonexistent");
     const FaultRow rows[] = {
-        {"golden_deliver", "none", "deliver failed: " + not_found, "\"deliver failed\"", "runner::expect_ok"},
+        {"golden_deliver", "none", "deliver failed: " + not_found, "\"deliver failed\"", "RUNNER_EXPECT_OK"},
         {"golden_deliver_no_target", "none", "deliver_no_target failed: " + not_found, "\"deliver_no_target failed\"",
-         "runner::expect_ok"},
+         "RUNNER_EXPECT_OK"},
     };
     for (const FaultRow& row : rows) golden_test::expect_case_outcome(row);
 }

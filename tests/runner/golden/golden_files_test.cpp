@@ -91,8 +91,8 @@ TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
     };
     const Row rows[] = {
         {[] { (void)golden::golden_exit_code("no_such_key"); }, "no_such_key.exitcode",
-         "if (!text) runner::fail_case"},
-        {[] { (void)golden::golden_stdout("no_such_key"); }, "no_such_key.stdout", "if (!bytes) runner::fail_case"},
+         "if (!text) RUNNER_FAIL"},
+        {[] { (void)golden::golden_stdout("no_such_key"); }, "no_such_key.stdout", "if (!bytes) RUNNER_FAIL"},
     };
     for (const Row& row : rows) {
         golden_test::Raised raised = golden_test::capture_failure(row.read);
@@ -100,7 +100,7 @@ TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
         EXPECT_EQ(raised.failure->message,
                   "Failed to read " + golden_folder + "/" + row.file + ": No such file or directory (os error 2)");
         golden_test::expect_raised_at(*raised.failure, "tests/golden_yop/golden_files.cpp", row.snippet,
-                                      "runner::fail_case");
+                                      "RUNNER_FAIL");
     }
 }
 

@@ -135,7 +135,7 @@ TEST(GoldenHome, AMissingTemporaryDirectoryFailsTheFirstStepWithoutRetrying) {
               "a success value was required, but the result holds an error: IoError { kind: NotFound, code: 2, "
               "message: \"No such file or directory\" }");
     golden_test::expect_raised_at(*raised.failure, "tests/golden_yop/golden_home.cpp", "create_home_dir(runner",
-                                  "runner::require_ok");
+                                  "RUNNER_REQUIRE_OK");
     EXPECT_TRUE(temp.entries().empty());
 }
 

@@ -22,7 +22,7 @@
 
 #include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
-#include "tests/golden_yop/case_row.hpp"
+#include "runner/engine/case_registration.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
 
 namespace golden_test {
@@ -72,8 +72,14 @@ inline Raised capture_failure(const std::function<void()>& body) {
     return raised;
 }
 
+// The cases this test executable holds, in name order, registered as the suite registers them.
+inline const std::vector<runner::engine::CaseDescriptor>& golden_cases() {
+    static const std::vector<runner::engine::CaseDescriptor> cases = runner::engine::registered_cases();
+    return cases;
+}
+
 inline const runner::engine::CaseDescriptor& case_named(std::string_view name) {
-    for (const auto& row : golden::golden_cases())
+    for (const auto& row : golden_cases())
         if (row.name == name) return row;
     throw std::runtime_error("no case named " + std::string(name));
 }
@@ -98,13 +104,11 @@ inline std::vector<std::string> source_lines(const std::filesystem::path& file) 
     return lines;
 }
 
-// Where a check stands in a source file: the 1-based line of the call to
-// `callee`, and the columns a compiler may give it (the callee's first
-// character or its opening parenthesis).
+// Where a check stands in a source file: the 1-based line and column of the
+// first character of the call to `callee`.
 struct CallPosition {
     std::uint32_t line = 0;
-    std::uint32_t callee_column = 0;
-    std::uint32_t paren_column = 0;
+    std::uint32_t column = 0;
 };
 
 // The call to `callee` nearest above (or on) the only line that holds `snippet`.
@@ -121,8 +125,7 @@ inline CallPosition call_position(const std::vector<std::string>& lines, std::st
     for (std::size_t i = *found + 1; i-- > 0;) {
         std::size_t at = lines[i].find(call);
         if (at == std::string::npos) continue;
-        return {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(at + 1),
-                static_cast<std::uint32_t>(at + callee.size() + 1)};
+        return {static_cast<std::uint32_t>(i + 1), static_cast<std::uint32_t>(at + 1)};
     }
     throw std::runtime_error("no call to " + std::string(callee) + " above " + std::string(snippet));
 }
@@ -134,7 +137,7 @@ inline void expect_raised_at(const runner::engine::CaseFailure& failure, std::st
     CallPosition position = call_position(source_lines(std::filesystem::path(PROJECT_FOLDER) / file), snippet, callee);
     EXPECT_EQ(std::string_view(failure.where.file_name()), file);
     EXPECT_EQ(failure.where.line(), position.line) << "raised at the wrong check, snippet: " << snippet;
-    EXPECT_THAT(failure.where.column(), ::testing::AnyOf(position.callee_column, position.paren_column));
+    EXPECT_EQ(failure.where.column(), position.column) << "not the check's first character, snippet: " << snippet;
 }
 
 }  // namespace golden_test

@@ -20,6 +20,7 @@ const char* const steering_variables[] = {
     "TEST_ALLOW_UNSTABLE", "TEST_NOCAPTURE", "TEST_SHUFFLE",    "TEST_SHUFFLE_SEED",     "TEST_THREADS",
     "TEST_MIN_STACK",      "TEST_BACKTRACE", "TEST_TIME_UNIT",  "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST",
     "TERM",                "TERMINFO",       "TERMINFO_DIRS",   "MSYSCON",               "YOP_BINARY",
+    "GOLDEN_UPDATE",
 };
 
 std::vector<std::string> child_environment(const EnvironmentChanges& changes) {

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "runner/engine/case_descriptor.hpp"
+
+namespace runner::engine {
+
+// Attributes a case declaration may carry next to its name (RUNNER_CASE in
+// runner/runner.hpp). A case kind (CaseKind::Integration, ...) is an attribute too.
+
+// The case is skipped unless the run asks for ignored cases.
+struct Ignore {
+    std::optional<std::string> message;
+};
+inline Ignore ignore() { return {}; }
+inline Ignore ignore(std::string message) { return {std::move(message)}; }
+
+// The case passes only by failing, and with `required_text` only when the
+// failure's text contains it.
+inline PanicExpectation should_panic() { return PanicExpectation::expected(); }
+inline PanicExpectation should_panic(std::string required_text) {
+    return PanicExpectation::expected_with(std::move(required_text));
+}
+
+// The body returns a termination status: 0 is success, anything else fails
+// the case with a message naming the status.
+struct ReturnsStatus {};
+inline constexpr ReturnsStatus returns_status{};
+
+// The body returns an EntryResult: nothing on success, else the failure message.
+struct ReturnsMessage {};
+inline constexpr ReturnsMessage returns_message{};
+
+// The return type of a case body declared with `attributes`.
+template <class... Attributes>
+using CaseBodyResult =
+    std::conditional_t<(std::is_same_v<Attributes, ReturnsStatus> || ...), int,
+                       std::conditional_t<(std::is_same_v<Attributes, ReturnsMessage> || ...), EntryResult, void>>;
+
+// Only named in decltype: the body's return type for the attributes given.
+template <class... Attributes>
+CaseBodyResult<std::decay_t<Attributes>...> case_body_result(const Attributes&...);
+
+// Where a case is declared: its name and the position of the declaring
+// macro, whose name is `macro_length` characters long; the case's name follows
+// the macro's opening parenthesis.
+struct CaseDeclaration {
+    std::string_view name;
+    std::source_location where;
+    std::size_t macro_length;
+};
+
+// The entry's answer to a termination status.
+EntryResult termination_result(int status);
+
+void apply_attribute(CaseDescriptor& descriptor, const Ignore& ignore);
+void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation);
+void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
+inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
+inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
+
+// A descriptor for the declared case, with its position and no entry yet.
+CaseDescriptor declared_case(const CaseDeclaration& declaration);
+
+// Adds `descriptor` to this executable's cases.
+void register_case(CaseDescriptor descriptor);
+
+inline CaseEntry entry_of(void (*body)()) {
+    return CaseEntry::plain_case([body]() -> EntryResult {
+        body();
+        return std::nullopt;
+    });
+}
+inline CaseEntry entry_of(int (*body)()) {
+    return CaseEntry::plain_case([body] { return termination_result(body()); });
+}
+inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
+inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
+
+// Registers a case while the program starts; one per declaration.
+struct CaseRegistration {
+    template <class Body, class... Attributes>
+    CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
+        CaseDescriptor descriptor = declared_case(declaration);
+        (apply_attribute(descriptor, attributes), ...);
+        descriptor.entry = entry_of(body);
+        register_case(std::move(descriptor));
+    }
+};
+
+// Every case registered in this executable, sorted by name. Two cases with
+// one name end the process with status 101 and a message naming both positions.
+std::vector<CaseDescriptor> registered_cases();
+
+}  // namespace runner::engine
