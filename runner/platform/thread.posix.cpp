@@ -2,6 +2,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <utility>
@@ -41,6 +43,35 @@ void* thread_main(void* raw) {
     return nullptr;
 }
 
+// The smallest stack size the system has accepted so far. glibc carves a
+// thread's static thread-local storage and its descriptor out of the stack it
+// is given and refuses a size that leaves too little beside them, so the
+// smallest size it accepts depends on the program, not only on
+// PTHREAD_STACK_MIN.
+std::atomic<std::size_t> accepted_stack_floor{0};
+
+// Creates the thread with at least `stack_size` bytes of stack: a size the
+// system refuses as too small is raised, a page at a time, until it is
+// accepted. Returns an errno value, 0 on success.
+int create_thread(pthread_t& thread, std::size_t stack_size, void* argument) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t size = std::max({stack_size, static_cast<std::size_t>(PTHREAD_STACK_MIN), accepted_stack_floor.load()});
+    size = (size + page - 1) / page * page;
+    const std::size_t give_up_above = size + 4096 * page;
+    for (;;) {
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        int error = pthread_attr_setstacksize(&attributes, size);
+        if (error == 0) error = pthread_create(&thread, &attributes, thread_main, argument);
+        pthread_attr_destroy(&attributes);
+        if (error != EINVAL || size >= give_up_above) {
+            if (error == 0 && size > stack_size && size > accepted_stack_floor.load()) accepted_stack_floor = size;
+            return error;
+        }
+        size += page;
+    }
+}
+
 }  // namespace
 
 ThreadHandle::ThreadHandle() = default;
@@ -71,18 +102,12 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
     state->name = std::move(name);
     state->body = std::move(body);
 
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    const auto minimum_stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
-    if (stack_size < minimum_stack) stack_size = minimum_stack;
-    int error = pthread_attr_setstacksize(&attributes, stack_size);
-    if (error == 0) {
-        auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
-        error = pthread_create(&state->thread, &attributes, thread_main, state_ref);
-        if (error != 0) delete state_ref;
+    auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
+    int error = create_thread(state->thread, stack_size, state_ref);
+    if (error != 0) {
+        delete state_ref;
+        return Err{IoError::from_os(error)};
     }
-    pthread_attr_destroy(&attributes);
-    if (error != 0) return Err{IoError::from_os(error)};
     return ThreadHandle(std::move(state));
 }
 
