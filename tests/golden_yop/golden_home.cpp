@@ -1,5 +1,6 @@
 #include "tests/golden_yop/golden_home.hpp"
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <system_error>
@@ -27,12 +28,13 @@ IoStatus create_directory_tree(const std::filesystem::path& path) {
 }
 
 // Each thread draws from its own engine, seeded afresh, so that concurrent
-// cases draw independent names. Engine and device live on the heap: together
-// they take some 7 KiB, much of the small stacks cases may run on.
+// cases draw independent names. Engine and device live on the heap, and the
+// seed is one number rather than a seed sequence: together they would take
+// several KiB of the small stacks cases may run on.
 std::mt19937_64& name_engine() {
     thread_local std::unique_ptr<std::mt19937_64> engine = [] {
         auto device = std::make_unique<std::random_device>();
-        std::seed_seq seed{(*device)(), (*device)(), (*device)(), (*device)()};
+        std::uint64_t seed = (std::uint64_t{(*device)()} << 32) | (*device)();
         return std::make_unique<std::mt19937_64>(seed);
     }();
     return *engine;

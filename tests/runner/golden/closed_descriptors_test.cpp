@@ -17,7 +17,6 @@ using namespace std::chrono_literals;
 using runner::test_support::describe;
 using runner::test_support::Ending;
 using runner::test_support::StartedProcess;
-using runner::test_support::StartOptions;
 using runner::test_support::TemporaryDirectory;
 
 struct ClosedRow {
@@ -26,7 +25,8 @@ struct ClosedRow {
     std::vector<std::string> arguments;  // besides the log option
     runner::test_support::EnvironmentChanges changes;
     int status;
-    std::size_t log_lines;  // how many lines the log holds
+    std::size_t log_lines;    // how many lines the log holds
+    const char* error_start;  // how standard error starts
 };
 
 class ClosedDescriptor : public ::testing::TestWithParam<ClosedRow> {};
@@ -42,7 +42,7 @@ TEST_P(ClosedDescriptor, TheLogHoldsOnlyLogLines) {
     const ClosedRow& row = GetParam();
     TemporaryDirectory temp;
     const std::filesystem::path log = temp.path() / "run.log";
-    StartOptions options;
+    runner::test_support::StartOptions options;
     options.arguments = {"--logfile", log.string()};
     options.arguments.insert(options.arguments.end(), row.arguments.begin(), row.arguments.end());
     options.changes = row.changes;
@@ -53,6 +53,7 @@ TEST_P(ClosedDescriptor, TheLogHoldsOnlyLogLines) {
     std::optional<Ending> ending = suite.wait_for(60s);
     ASSERT_TRUE(ending) << "the suite did not end";
     EXPECT_EQ(*ending, Ending{.exit_code = row.status}) << describe(*ending) << "\n" << suite.err();
+    EXPECT_TRUE(suite.err().starts_with(row.error_start)) << suite.err();
     std::vector<std::string> lines = std::filesystem::exists(log) ? lines_of(log) : std::vector<std::string>{};
     EXPECT_EQ(lines.size(), row.log_lines);
     for (const std::string& line : lines)
@@ -64,10 +65,10 @@ TEST_P(ClosedDescriptor, TheLogHoldsOnlyLogLines) {
 // failed report write does.
 INSTANTIATE_TEST_SUITE_P(
     Descriptors, ClosedDescriptor,
-    ::testing::Values(ClosedRow{"standard_input", 0, {}, {}, 0, 9},
-                      ClosedRow{"standard_output", 1, {}, {}, 101, 0},
+    ::testing::Values(ClosedRow{"standard_input", 0, {}, {}, 0, 9, ""},
+                      ClosedRow{"standard_output", 1, {}, {}, 101, 0, "error: io error when listing tests: "},
                       // Without capture, the failure texts of the cases go to the closed standard error.
-                      ClosedRow{"standard_error", 2, {"--no-capture"}, {{"YOP_BINARY", "/nonexistent/yop"}}, 101, 9}),
+                      ClosedRow{"standard_error", 2, {"--no-capture"}, {{"YOP_BINARY", "/nonexistent/yop"}}, 101, 9, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
