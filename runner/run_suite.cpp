@@ -13,7 +13,10 @@
 #include "runner/engine/run_event_handler.hpp"
 #include "runner/engine/selection.hpp"
 #include "runner/engine/shuffle.hpp"
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/console.hpp"
+#include "runner/platform/interruption.hpp"
+#include "runner/platform/standard_descriptors.hpp"
 #include "runner/report/reporter_factory.hpp"
 #include "runner/report/case_label.hpp"
 #include "runner/report/run_log.hpp"
@@ -46,6 +49,10 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
 }
 
 int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
+    // Before the first worker starts, so that every thread of the run leaves
+    // the stop signals to the watcher.
+    platform::watch_interruptions([] { platform::AbandonRegistry::process().abandon(); });
+
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
         .format = options.format,
@@ -95,6 +102,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 }  // namespace
 
 int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
+    // First of all: a log file must never become standard output or error.
+    platform::hold_standard_descriptors();
     // A reader that goes away (a closed pipe) must show up as a failed write.
     platform::ignore_broken_pipe_signal();
 
@@ -104,6 +113,7 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
         (void)platform::write_stderr("error: " + error->message + "\n");
         return failure_status;
     }
+    if (const auto* failed = std::get_if<cli::WarningNotWritten>(&parsed)) return io_error_status(failed->error);
     const cli::RunOptions& options = std::get<cli::RunOptions>(parsed);
     return options.list ? list(table, options) : run(table, options);
 }

@@ -9,9 +9,15 @@
 #include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_registration.hpp"
 #include "runner/engine/failure.hpp"
+#include "runner/platform/abandonment.hpp"
 #include "runner/run_suite.hpp"
 
 namespace runner {
+
+// What a case must undo when the run abandons it (a temporary directory, a
+// child process group), and the steps that make or release such a thing.
+using platform::abandon_safe;
+using platform::AbandonUndo;
 
 using engine::assert_equal;
 using engine::assert_true;

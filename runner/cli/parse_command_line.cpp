@@ -198,7 +198,8 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments) {
     if (!options) return CommandLineError{std::move(options).error()};
     if (options.value().log_file) {
         // No line end: whatever standard output receives next follows directly.
-        (void)platform::write_stdout("warning: `--logfile` is deprecated");
+        if (platform::IoStatus written = platform::write_stdout("warning: `--logfile` is deprecated"); !written)
+            return WarningNotWritten{written.error()};
     }
     return std::move(options).value();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runner/cli/run_options.hpp"
+#include "runner/platform/io_error.hpp"
 
 namespace runner::cli {
 
@@ -15,7 +16,13 @@ struct CommandLineError {
     std::string message;
 };
 
-using ParseResult = std::variant<HelpShown, CommandLineError, RunOptions>;
+// The `--logfile` warning could not be written to standard output; the
+// listing or the run must not start.
+struct WarningNotWritten {
+    platform::IoError error;
+};
+
+using ParseResult = std::variant<HelpShown, CommandLineError, WarningNotWritten, RunOptions>;
 
 // Turns the argument list (program name first) and the environment into
 // RunOptions, or shows the help, or refuses the command line.

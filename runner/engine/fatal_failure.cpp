@@ -5,11 +5,14 @@
 #include <iostream>
 
 #include "runner/engine/failure_text.hpp"
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/ordered_console.hpp"
 
 namespace runner::engine {
 
 void exit_flushed(int status) {
+    // Cases abandoned by fail-fast or an error leave no home and no tool behind.
+    platform::AbandonRegistry::process().abandon();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

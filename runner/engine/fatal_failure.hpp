@@ -8,7 +8,8 @@ namespace runner::engine {
 // The exit status of a run with failed cases and of every error of the runner itself.
 inline constexpr int failure_status = 101;
 
-// Flushes standard output and standard error and ends the process with
+// Undoes what abandoned cases still hold (see platform/abandonment.hpp),
+// flushes standard output and standard error and ends the process with
 // `status` at once. Cases abandoned by fail-fast or an error may still be
 // running, so static destructors must not run underneath them.
 [[noreturn]] void exit_flushed(int status);

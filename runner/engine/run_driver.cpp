@@ -7,6 +7,7 @@
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/report_channel.hpp"
 #include "runner/engine/shuffle.hpp"
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"
@@ -95,7 +96,8 @@ private:
         auto body = [channel = channel_, chosen = std::move(next), settings = settings_.case_settings] {
             channel->send(run_case(chosen, settings));
         };
-        auto thread = platform::start_thread(std::move(name), case_stack_size(), body);
+        // Once the run is being abandoned no case starts: the step waits until the process ends.
+        auto thread = platform::abandon_safe([&] { return platform::start_thread(std::move(name), case_stack_size(), body); });
         if (thread) {
             running_.emplace(id, std::move(thread).value());
             return;

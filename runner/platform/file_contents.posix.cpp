@@ -38,15 +38,19 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return Err{IoError::last_os_error()};
     Bytes bytes;
-    std::uint8_t buffer[65536];
+    // Read straight into the result: a buffer on the stack would not fit the
+    // small stacks cases may run on.
+    constexpr std::size_t chunk = 65536;
     for (;;) {
-        ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        const std::size_t filled = bytes.size();
+        bytes.resize(filled + chunk);
+        ssize_t count = ::read(file.get(), bytes.data() + filled, chunk);
+        bytes.resize(filled + (count > 0 ? static_cast<std::size_t>(count) : 0));
         if (count == 0) return bytes;
         if (count < 0) {
             if (errno == EINTR) continue;
             return Err{IoError::last_os_error()};
         }
-        bytes.insert(bytes.end(), buffer, buffer + count);
     }
 }
 

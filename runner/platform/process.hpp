@@ -47,8 +47,10 @@ enum class OutputStream { Stdout, Stderr };
 // A started child process whose standard input, output and error are pipes
 // to this process. Standard input, output and error of a Child may be used
 // from different threads at the same time; each one from one thread only.
-// Destroying a Child that was not waited for kills it and reaps it, so that a
-// child never outlives its owner unnoticed.
+// The child leads a process group of its own. Destroying a Child that was not
+// waited for kills that group and reaps the child, so that a child never
+// outlives its owner unnoticed; while a Child lives, an abandoned run ends its
+// group (see abandonment.hpp).
 class Child {
 public:
     // Starts `command` in this process's working directory. The child starts

@@ -1,13 +1,17 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string_view>
+#include <thread>
 
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/process.hpp"
 
 extern char** environ;
@@ -15,11 +19,15 @@ extern char** environ;
 namespace runner::platform {
 
 struct Child::State {
-    pid_t pid = -1;
-    bool reaped = false;
+    pid_t pid = -1;  // also the id of its process group
+    // Set once the child has ended. It stays unreaped until the Child ends, so
+    // that its process id, and with it the group id, cannot be reused while
+    // an abandonment may still end the group.
+    bool exited = false;
     int stdin_fd = -1;
     int stdout_fd = -1;
     int stderr_fd = -1;
+    AbandonUndo end_group;
 };
 
 namespace {
@@ -92,6 +100,27 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
     return pointers;
 }
 
+// Ends every process of the child's group (its own children included) and
+// collects them. Orphans of the group would be adopted by init, out of reach;
+// as their reaper this process can wait until the group is really gone, so
+// that none of them still writes into a home about to be removed. Bounded, in
+// case a member cannot be ended.
+void end_process_group(pid_t group) {
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (::kill(-group, SIGKILL) == 0) {
+        while (::waitpid(-group, nullptr, WNOHANG) > 0) {
+        }
+        if (std::chrono::steady_clock::now() >= deadline) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void reap(pid_t pid) {
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 class SpawnSetup {
 public:
     SpawnSetup() {
@@ -113,6 +142,11 @@ public:
         // Descriptors that someone opened without close-on-exec stay with us too.
         if (int e = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1)) return e;
 
+        // A process group of its own, so that ending it ends its children too,
+        // and a terminal's interrupt reaches the runner alone, which then ends
+        // the group itself.
+        if (int e = ::posix_spawnattr_setpgroup(&attributes_, 0)) return e;
+
         // Ignored dispositions and the signal mask survive exec; the tool must
         // start as it would from a shell.
         sigset_t all;
@@ -121,7 +155,7 @@ public:
         ::sigemptyset(&none);
         if (int e = ::posix_spawnattr_setsigdefault(&attributes_, &all)) return e;
         if (int e = ::posix_spawnattr_setsigmask(&attributes_, &none)) return e;
-        return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     }
 
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
@@ -152,9 +186,14 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     std::vector<char*> envp = pointers_to(environment_texts);
 
     auto state = std::make_unique<State>();
-    if (int e = ::posix_spawnp(&state->pid, command.program.c_str(), setup.actions(), setup.attributes(),
-                               argv.data(), envp.data()))
-        return Err{IoError::from_os(e)};
+    // Started and registered in one step: an abandoned run ends every group it knows.
+    int spawned = abandon_safe([&] {
+        int e = ::posix_spawnp(&state->pid, command.program.c_str(), setup.actions(), setup.attributes(),
+                               argv.data(), envp.data());
+        if (e == 0) state->end_group = AbandonUndo([group = state->pid] { end_process_group(group); });
+        return e;
+    });
+    if (spawned != 0) return Err{IoError::from_os(spawned)};
 
     state->stdin_fd = std::exchange(input.write_end, -1);
     state->stdout_fd = std::exchange(output.read_end, -1);
@@ -171,11 +210,12 @@ Child::~Child() {
     close_fd(state_->stdin_fd);
     close_fd(state_->stdout_fd);
     close_fd(state_->stderr_fd);
-    if (state_->pid > 0 && !state_->reaped) {
-        ::kill(state_->pid, SIGKILL);
-        while (::waitpid(state_->pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
-    }
+    if (state_->pid <= 0) return;
+    abandon_safe([&] {
+        if (!state_->exited) ::kill(-state_->pid, SIGKILL);
+        reap(state_->pid);
+        state_->end_group.reset();
+    });
 }
 
 void Child::close_stdin() { close_fd(state_->stdin_fd); }
@@ -184,9 +224,14 @@ Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
     int& fd = stream == OutputStream::Stdout ? state_->stdout_fd : state_->stderr_fd;
     Bytes bytes;
     if (fd < 0) return bytes;
-    std::uint8_t buffer[65536];
+    // Read straight into the result: a buffer on the stack would not fit the
+    // small stacks cases may run on.
+    constexpr std::size_t chunk = 65536;
     for (;;) {
-        ssize_t count = ::read(fd, buffer, sizeof buffer);
+        const std::size_t filled = bytes.size();
+        bytes.resize(filled + chunk);
+        ssize_t count = ::read(fd, bytes.data() + filled, chunk);
+        bytes.resize(filled + (count > 0 ? static_cast<std::size_t>(count) : 0));
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -194,22 +239,24 @@ Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
             close_fd(fd);
             return Err{error};
         }
-        bytes.insert(bytes.end(), buffer, buffer + count);
     }
     close_fd(fd);
     return bytes;
 }
 
 Result<ExitStatus, IoError> Child::wait() {
-    if (state_->reaped) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
-    int status = 0;
-    while (::waitpid(state_->pid, &status, 0) < 0) {
+    if (state_->exited) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
+    // Waits without reaping; the destructor reaps (see State::exited).
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT) != 0) {
         if (errno != EINTR) return Err{IoError::last_os_error()};
     }
-    state_->reaped = true;
+    state_->exited = true;
     ExitStatus result;
-    if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+    if (info.si_code == CLD_EXITED)
+        result.code = info.si_status;
+    else
+        result.signal = info.si_status;
     return result;
 }
 

@@ -33,8 +33,9 @@ private:
                                                       std::function<void()> body);
 };
 
-// Starts `body` on a new thread with the given name and stack size. The name
-// is also kept in full for current_thread_name(); the OS may keep less of it.
+// Starts `body` on a new thread with the given name and stack size; a size
+// below what the system accepts for a thread is raised to that minimum. The
+// name is also kept in full for current_thread_name(); the OS may keep less of it.
 Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size, std::function<void()> body);
 
 // The current thread's name: "main" for the process's first thread, the name

@@ -1,7 +1,10 @@
+#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <utility>
@@ -41,6 +44,45 @@ void* thread_main(void* raw) {
     return nullptr;
 }
 
+// The smallest stack the system gives a thread of this program. glibc
+// carves a thread's static thread-local storage and its descriptor out of the
+// stack it is given, so its own minimum lies above PTHREAD_STACK_MIN by that
+// much; it tells it through __pthread_get_minstack, which is not a public
+// interface and so is looked up at run time.
+std::size_t system_minimum_stack(const pthread_attr_t& attributes) {
+    using MinimumQuery = std::size_t (*)(const pthread_attr_t*);
+    static const auto query = reinterpret_cast<MinimumQuery>(::dlsym(RTLD_DEFAULT, "__pthread_get_minstack"));
+    const auto fallback = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    return query != nullptr ? std::max(query(&attributes), fallback) : fallback;
+}
+
+// The smallest size that refused sizes were raised to so far (see create_thread).
+std::atomic<std::size_t> accepted_stack_floor{0};
+
+// Creates the thread with at least `stack_size` bytes of stack, and no less
+// than the system's minimum. A size the system still refuses as too small is
+// raised a page at a time until it is accepted. Returns an errno value, 0 on
+// success.
+int create_thread(pthread_t& thread, std::size_t stack_size, void* argument) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t size = std::max({stack_size, system_minimum_stack(attributes), accepted_stack_floor.load()});
+    size = (size + page - 1) / page * page;
+    const std::size_t first_try = size;
+    const std::size_t give_up_above = size + 4096 * page;
+    int error = 0;
+    for (;;) {
+        error = pthread_attr_setstacksize(&attributes, size);
+        if (error == 0) error = pthread_create(&thread, &attributes, thread_main, argument);
+        if (error != EINVAL || size >= give_up_above) break;
+        size += page;
+    }
+    pthread_attr_destroy(&attributes);
+    if (error == 0 && size > first_try) accepted_stack_floor = size;
+    return error;
+}
+
 }  // namespace
 
 ThreadHandle::ThreadHandle() = default;
@@ -71,18 +113,12 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
     state->name = std::move(name);
     state->body = std::move(body);
 
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    const auto minimum_stack = static_cast<std::size_t>(PTHREAD_STACK_MIN);
-    if (stack_size < minimum_stack) stack_size = minimum_stack;
-    int error = pthread_attr_setstacksize(&attributes, stack_size);
-    if (error == 0) {
-        auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
-        error = pthread_create(&state->thread, &attributes, thread_main, state_ref);
-        if (error != 0) delete state_ref;
+    auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
+    int error = create_thread(state->thread, stack_size, state_ref);
+    if (error != 0) {
+        delete state_ref;
+        return Err{IoError::from_os(error)};
     }
-    pthread_attr_destroy(&attributes);
-    if (error != 0) return Err{IoError::from_os(error)};
     return ThreadHandle(std::move(state));
 }
 

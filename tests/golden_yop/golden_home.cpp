@@ -1,9 +1,12 @@
 #include "tests/golden_yop/golden_home.hpp"
 
+#include <cstdint>
+#include <memory>
 #include <random>
 #include <system_error>
 #include <utility>
 
+#include "runner/platform/directory_tree.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/temp_dir.hpp"
 #include "runner/runner.hpp"
@@ -25,43 +28,55 @@ IoStatus create_directory_tree(const std::filesystem::path& path) {
 }
 
 // Each thread draws from its own engine, seeded afresh, so that concurrent
-// cases draw independent names.
+// cases draw independent names. Engine and device live on the heap, and the
+// seed is one number rather than a seed sequence: together they would take
+// several KiB of the small stacks cases may run on.
 std::mt19937_64& name_engine() {
-    thread_local std::mt19937_64 engine = [] {
-        std::random_device device;
-        std::seed_seq seed{device(), device(), device(), device()};
-        return std::mt19937_64(seed);
+    thread_local std::unique_ptr<std::mt19937_64> engine = [] {
+        auto device = std::make_unique<std::random_device>();
+        std::uint64_t seed = (std::uint64_t{(*device)()} << 32) | (*device)();
+        return std::make_unique<std::mt19937_64>(seed);
     }();
-    return engine;
+    return *engine;
 }
 
 }  // namespace
 
 GoldenHome GoldenHome::create() {
-    GoldenHome home(RUNNER_REQUIRE_OK(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
-    // From here on a failure unwinds through `home`, which removes the directory.
-    RUNNER_REQUIRE_OK(create_directory_tree(home.path_ / ".zivare"));
-    std::string settings = settings_text(normalized_path_text(default_tool_path()));
-    RUNNER_REQUIRE_OK(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
-    return home;
+    // One step: a run abandoned meanwhile removes the whole home afterwards,
+    // instead of racing with the making of .zivare, which would bring the
+    // removed home back.
+    return runner::abandon_safe([] {
+        GoldenHome home(RUNNER_REQUIRE_OK(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
+        // From here on a failure unwinds through `home`, which removes the directory.
+        RUNNER_REQUIRE_OK(create_directory_tree(home.path_ / ".zivare"));
+        std::string settings = settings_text(normalized_path_text(default_tool_path()));
+        RUNNER_REQUIRE_OK(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
+        return home;
+    });
 }
 
-GoldenHome::GoldenHome(std::filesystem::path path) : path_(std::move(path)) {}
+GoldenHome::GoldenHome(std::filesystem::path path)
+    : path_(std::move(path)), removal_([path = path_] { runner::platform::remove_tree(path); }) {}
 
-GoldenHome::GoldenHome(GoldenHome&& other) noexcept : path_(std::exchange(other.path_, {})) {}
+GoldenHome::GoldenHome(GoldenHome&& other) noexcept
+    : path_(std::exchange(other.path_, {})), removal_(std::move(other.removal_)) {}
 
 GoldenHome& GoldenHome::operator=(GoldenHome&& other) noexcept {
     if (this != &other) {
         GoldenHome released(std::move(*this));
         path_ = std::exchange(other.path_, {});
+        removal_ = std::move(other.removal_);
     }
     return *this;
 }
 
 GoldenHome::~GoldenHome() {
     if (path_.empty()) return;
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    runner::abandon_safe([this] {
+        runner::platform::remove_tree(path_);
+        removal_.reset();
+    });
 }
 
 std::string settings_text(std::string_view tool_text) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/result.hpp"
 
@@ -13,7 +14,9 @@ namespace golden {
 // A case's own home directory, ".tmp" and six random characters in the
 // system's temporary directory, holding only .zivare/settings.json when it is
 // made. Its owner deletes it with everything in it, also while a failed check
-// unwinds; errors while deleting are ignored.
+// unwinds, and so does the runner when it abandons the case; errors while
+// deleting are ignored. Read-only directories the tool left in it are deleted
+// too; symbolic links in it are not followed.
 class GoldenHome {
 public:
     // Makes a fresh home or fails the case, leaving nothing behind.
@@ -31,6 +34,7 @@ public:
 private:
     explicit GoldenHome(std::filesystem::path path);
     std::filesystem::path path_;
+    runner::platform::AbandonUndo removal_;
 };
 
 // The settings file's text for the tool whose normalised path text is `tool_text`.

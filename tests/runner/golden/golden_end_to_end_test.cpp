@@ -64,6 +64,21 @@ TEST(GoldenYop, ADefaultRunPassesAllNineCasesAgainstTheStandIn) {
     EXPECT_TRUE(temp.entries().empty()) << "a home was left behind";
 }
 
+// Cases run on threads of TEST_MIN_STACK bytes: nothing of the suite or the
+// runner may need more than a small stack, and a size below what the system
+// accepts for a thread is raised to that minimum instead of failing the run.
+class SmallStack : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SmallStack, AllNineCasesPass) {
+    ScratchTempDir temp;
+    ChildResult result = run_suite_in(temp, GOLDEN_YOP, {}, {{"TEST_MIN_STACK", GetParam()}});
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("\ntest result: ok. 9 passed; 0 failed;"), std::string::npos) << result.out;
+    EXPECT_TRUE(temp.entries().empty()) << "a home was left behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(GoldenYop, SmallStack, ::testing::Values("16384", "65536", "1"));
+
 TEST(GoldenYop, PrettyReportWithOneWorker) {
     ScratchTempDir temp;
     ChildResult result = run_suite_in(temp, GOLDEN_YOP, {"--test-threads", "1"});

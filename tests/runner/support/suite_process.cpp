@@ -23,6 +23,12 @@ const char* const steering_variables[] = {
     "GOLDEN_UPDATE",
 };
 
+void check(int result, const char* what) {
+    if (result != 0) throw std::runtime_error(std::string(what) + ": " + std::strerror(result));
+}
+
+}  // namespace
+
 std::vector<std::string> child_environment(const EnvironmentChanges& changes) {
     std::map<std::string, std::string> variables;
     for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -41,12 +47,6 @@ std::vector<std::string> child_environment(const EnvironmentChanges& changes) {
     for (const auto& [name, value] : variables) result.push_back(name + "=" + value);
     return result;
 }
-
-void check(int result, const char* what) {
-    if (result != 0) throw std::runtime_error(std::string(what) + ": " + std::strerror(result));
-}
-
-}  // namespace
 
 ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
                       const EnvironmentChanges& changes, const std::optional<std::string>& stdout_path) {

@@ -22,6 +22,10 @@ using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 // runner (TEST_*, TERM, ...) are unset unless `changes` sets them, so tests do
 // not depend on the environment they run in. When `stdout_path` is given,
 // standard output goes to that file instead of a pipe.
+// This process's environment with the steering variables unset and `changes`
+// applied, as "NAME=value" entries.
+std::vector<std::string> child_environment(const EnvironmentChanges& changes);
+
 ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
                       const EnvironmentChanges& changes = {},
                       const std::optional<std::string>& stdout_path = std::nullopt);

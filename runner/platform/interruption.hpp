@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+namespace runner::platform {
+
+// Takes over the signals that ask a process to stop (interrupt, terminate,
+// hang-up). When one arrives, `clean_up` runs on a thread of its own (never
+// inside a signal handler), and then the process ends by that same signal,
+// with its default disposition, so that a shell or a build pipeline sees the
+// interruption. While `clean_up` runs, a second such signal ends the process
+// at once. A signal that the process ignored when it started stays ignored.
+//
+// Call it before starting any thread: the signals are blocked in the calling
+// thread, and threads inherit that. Only the first call has an effect.
+void watch_interruptions(std::function<void()> clean_up);
+
+}  // namespace runner::platform
