@@ -1,0 +1,78 @@
+"""Paired whole-process measurements: two commands run alternately (A B A B ...)
+so that whatever else the machine does weighs on both alike.
+
+Each run is timed from outside by `measure_child` (built beside the
+benchmarks), which also reads the child's peak resident memory.
+"""
+
+import os
+import statistics
+import subprocess
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Runs:
+    """Wall times in seconds and peak resident sizes in KiB, one per run."""
+    seconds: list = field(default_factory=list)
+    peak_kib: list = field(default_factory=list)
+
+    def median_seconds(self):
+        return statistics.median(self.seconds)
+
+    def peak_mib(self):
+        return max(self.peak_kib) / 1024
+
+
+MEASURE_CHILD = None  # path of the measure_child program; set by the script
+
+
+def run_once(command, cwd=None, env=None):
+    """Runs `command` with its output discarded; returns (seconds, peak KiB).
+    A command that does not end with status 0 is an error: a benchmark of a
+    broken run measures nothing."""
+    finished = subprocess.run([MEASURE_CHILD, *map(str, command)], cwd=cwd, env=env,
+                              stdout=subprocess.PIPE, text=True)
+    if finished.returncode != 0:
+        raise RuntimeError(f"{' '.join(map(str, command))} ended with {finished.returncode}")
+    seconds, peak_kib = finished.stdout.split()
+    return float(seconds), int(peak_kib)
+
+
+def measure_pair(first, second, pairs=30, warmup=2, cwd=None, env=None):
+    """Runs the two commands alternately `pairs` times after `warmup` unmeasured
+    pairs; returns (Runs of first, Runs of second, per-pair ratios first/second)."""
+    for _ in range(warmup):
+        run_once(first, cwd, env)
+        run_once(second, cwd, env)
+    a, b, ratios = Runs(), Runs(), []
+    for _ in range(pairs):
+        for command, runs in ((first, a), (second, b)):
+            seconds, kib = run_once(command, cwd, env)
+            runs.seconds.append(seconds)
+            runs.peak_kib.append(kib)
+        ratios.append(a.seconds[-1] / b.seconds[-1])
+    return a, b, ratios
+
+
+def print_pair(title, first_name, second_name, a, b, ratios, per_item=None):
+    """Prints the medians, the median of the paired ratios and the peaks.
+    `per_item` divides the medians (e.g. the number of cases) for a per-case figure."""
+    def time_text(runs):
+        median = runs.median_seconds()
+        text = f"{median * 1000:9.1f} ms"
+        if per_item:
+            text += f" ({median / per_item * 1e6:6.1f} µs each)"
+        return text
+
+    print(f"== {title}")
+    print(f"  {first_name:<44} {time_text(a)}   peak {a.peak_mib():6.1f} MiB")
+    print(f"  {second_name:<44} {time_text(b)}   peak {b.peak_mib():6.1f} MiB")
+    print(f"  paired ratio (median of {len(ratios)}): {statistics.median(ratios):.3f}"
+          f"   (spread {min(ratios):.3f} .. {max(ratios):.3f})")
+
+
+def load_text():
+    """The machine's load averages, printed beside the figures they weigh on."""
+    one, five, fifteen = os.getloadavg()
+    return f"load average {one:.2f} {five:.2f} {fifteen:.2f} on {os.cpu_count()} cores"
