@@ -4,9 +4,11 @@
 #include <exception>
 #include <iostream>
 #include <streambuf>
+#include <utility>
 
 #include "runner/platform/c_standard_streams.hpp"
 #include "runner/platform/ordered_console.hpp"
+#include "runner/platform/thread_exit.hpp"
 #include "runner/platform/thread_start.hpp"
 
 namespace runner::engine {
@@ -14,13 +16,17 @@ namespace {
 
 using platform::StandardStream;
 
-thread_local std::shared_ptr<CaptureBuffer> attached_buffer;
+// A plain pointer to the buffer that a CaptureScope, or the thread itself
+// (see hand_over_capture), keeps alive: some C++ runtimes (mingw-w64's) run the
+// destructors of thread_local objects after freeing their storage, and the heap
+// does not survive that.
+thread_local const std::shared_ptr<CaptureBuffer>* attached_buffer = nullptr;
 
 // Every write of a print facility ends here, on the writing thread: in its
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
-    if (const auto& buffer = attached_buffer) {
-        buffer->append(bytes);
+    if (attached_buffer != nullptr) {
+        (*attached_buffer)->append(bytes);
         return true;
     }
     platform::IoStatus written = stream == StandardStream::Output ? platform::console_write_out(bytes)
@@ -46,7 +52,7 @@ protected:
     }
 
     int sync() override {
-        if (attached_buffer || stream_ == StandardStream::Error) return 0;
+        if (attached_buffer != nullptr || stream_ == StandardStream::Error) return 0;
         return platform::console_flush_out() ? 0 : -1;
     }
 
@@ -60,16 +66,22 @@ std::terminate_handler previous_terminate_handler = nullptr;
 // printed so far must not be lost with it.
 [[noreturn]] void dump_capture_and_terminate() {
     // Detached first, so that the fatal text itself reaches the console.
-    if (std::shared_ptr<CaptureBuffer> buffer = std::move(attached_buffer))
-        (void)platform::console_write_out(buffer->contents());
+    if (const std::shared_ptr<CaptureBuffer>* buffer = std::exchange(attached_buffer, nullptr))
+        (void)platform::console_write_out((*buffer)->contents());
     platform::console_hold_for_exit();
     if (previous_terminate_handler != nullptr) previous_terminate_handler();
     std::abort();
 }
 
+// The new thread keeps the buffer until it ends, however long it outlives
+// the case that started it.
 std::function<void()> hand_over_capture() {
-    if (!attached_buffer) return {};
-    return [buffer = attached_buffer] { attached_buffer = buffer; };
+    if (attached_buffer == nullptr) return {};
+    return [buffer = *attached_buffer] {
+        auto kept = std::make_shared<const std::shared_ptr<CaptureBuffer>>(buffer);
+        attached_buffer = kept.get();
+        platform::keep_until_thread_ends(std::move(kept));
+    };
 }
 
 void flush_console_at_exit() { (void)platform::console_flush_out(); }
@@ -86,13 +98,14 @@ std::string CaptureBuffer::contents() const {
     return bytes_;
 }
 
-std::shared_ptr<CaptureBuffer> current_capture() { return attached_buffer; }
-
-CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : previous_(std::move(attached_buffer)) {
-    attached_buffer = std::move(buffer);
+std::shared_ptr<CaptureBuffer> current_capture() {
+    return attached_buffer != nullptr ? *attached_buffer : nullptr;
 }
 
-CaptureScope::~CaptureScope() { attached_buffer = std::move(previous_); }
+CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer)
+    : buffer_(std::move(buffer)), previous_(std::exchange(attached_buffer, buffer_ ? &buffer_ : nullptr)) {}
+
+CaptureScope::~CaptureScope() { attached_buffer = previous_; }
 
 void install_stream_capture() {
     // The buffers are never destroyed: the standard streams are flushed at

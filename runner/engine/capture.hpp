@@ -37,7 +37,8 @@ public:
     CaptureScope& operator=(const CaptureScope&) = delete;
 
 private:
-    std::shared_ptr<CaptureBuffer> previous_;
+    std::shared_ptr<CaptureBuffer> buffer_;
+    const std::shared_ptr<CaptureBuffer>* previous_;
 };
 
 // Routes std::cout, std::cerr, std::clog and C's stdout and stderr through

@@ -1,17 +1,38 @@
 #include "runner/platform/abandonment.hpp"
 
-#include <vector>
+#include <memory>
 
 namespace runner::platform {
 namespace {
 
-// How deeply the current thread is nested in steps, per registry.
-thread_local std::vector<std::pair<const AbandonRegistry*, int>> held_steps;
+// How deeply the current thread is nested in steps of one registry.
+struct HeldSteps {
+    const AbandonRegistry* registry;
+    int depth;
+    HeldSteps* next;
+};
+
+// A plain pointer to a list the steps themselves add to and take from, not a
+// thread_local container: some C++ runtimes (mingw-w64's) run the destructors
+// of thread_local objects after freeing their storage, and the heap does not
+// survive that. Every step is left before its thread ends, so the list is
+// empty by then.
+thread_local HeldSteps* held_steps = nullptr;
 
 int* held_depth(const AbandonRegistry* registry) {
-    for (auto& [held, depth] : held_steps)
-        if (held == registry) return &depth;
+    for (HeldSteps* held = held_steps; held != nullptr; held = held->next)
+        if (held->registry == registry) return &held->depth;
     return nullptr;
+}
+
+void forget_steps(const AbandonRegistry* registry) {
+    for (HeldSteps** link = &held_steps; *link != nullptr; link = &(*link)->next) {
+        if ((*link)->registry == registry) {
+            std::unique_ptr<HeldSteps> gone(*link);
+            *link = gone->next;
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -30,14 +51,14 @@ void AbandonRegistry::enter_step() {
     // Once abandoning, the process is about to end; this thread waits for it.
     changed_.wait(lock, [this] { return !abandoning_; });
     ++steps_;
-    held_steps.emplace_back(this, 1);
+    held_steps = new HeldSteps{this, 1, held_steps};
 }
 
 void AbandonRegistry::leave_step() {
     int* depth = held_depth(this);
     if (depth == nullptr) return;
     if (--*depth > 0) return;
-    std::erase_if(held_steps, [this](const auto& held) { return held.first == this; });
+    forget_steps(this);
     std::lock_guard lock(mutex_);
     --steps_;
     changed_.notify_all();

@@ -41,8 +41,6 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
 // The current thread's name: "main" for the process's first thread, the name
 // given to start_thread, else "<unnamed>".
 std::string current_thread_name();
-// Names the current thread (used for threads not started by start_thread).
-void set_current_thread_name(std::string name);
 
 // The operating system's identifier of the current thread.
 std::uint64_t current_thread_id();

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "runner/platform/thread.hpp"
+#include "runner/platform/thread_name.hpp"
 
 namespace runner::platform {
 
@@ -23,9 +24,6 @@ struct ThreadHandle::State {
 
 namespace {
 
-// The full name; pthread names are cut to 15 bytes on Linux.
-thread_local std::string this_thread_name;
-thread_local bool this_thread_named = false;
 // The process's first thread is whichever thread initialises this.
 const pthread_t first_thread = pthread_self();
 
@@ -34,13 +32,7 @@ void* thread_main(void* raw) {
     auto* state_ref = static_cast<std::shared_ptr<ThreadHandle::State>*>(raw);
     std::shared_ptr<ThreadHandle::State> state = std::move(*state_ref);
     delete state_ref;
-    set_current_thread_name(state->name);
-    try {
-        state->body();
-    } catch (...) {
-        state->ended_by_exception = true;
-    }
-    state->body = nullptr;
+    state->ended_by_exception = run_named_body(state->name, state->body);
     return nullptr;
 }
 
@@ -122,18 +114,12 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
     return ThreadHandle(std::move(state));
 }
 
-std::string current_thread_name() {
-    if (this_thread_named) return this_thread_name;
-    if (pthread_equal(pthread_self(), first_thread)) return "main";
-    return "<unnamed>";
-}
+bool is_first_thread() { return pthread_equal(pthread_self(), first_thread) != 0; }
 
-void set_current_thread_name(std::string name) {
+void set_os_thread_name(const std::string& name) {
     // The kernel keeps at most 15 bytes plus the terminator.
     std::string os_name = name.substr(0, 15);
     pthread_setname_np(pthread_self(), os_name.c_str());
-    this_thread_name = std::move(name);
-    this_thread_named = true;
 }
 
 std::uint64_t current_thread_id() { return static_cast<std::uint64_t>(::syscall(SYS_gettid)); }

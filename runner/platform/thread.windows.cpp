@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "runner/platform/thread.hpp"
+#include "runner/platform/thread_name.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
 #include "runner/platform/windows_text.windows.hpp"
 
@@ -23,8 +24,6 @@ struct ThreadHandle::State {
 
 namespace {
 
-thread_local std::string this_thread_name;
-thread_local bool this_thread_named = false;
 // The process's first thread is whichever thread initialises this.
 const DWORD first_thread = ::GetCurrentThreadId();
 
@@ -46,13 +45,7 @@ unsigned __stdcall thread_main(void* raw) {
     auto* state_ref = static_cast<std::shared_ptr<ThreadHandle::State>*>(raw);
     std::shared_ptr<ThreadHandle::State> state = std::move(*state_ref);
     delete state_ref;
-    set_current_thread_name(state->name);
-    try {
-        state->body();
-    } catch (...) {
-        state->ended_by_exception = true;
-    }
-    state->body = nullptr;
+    state->ended_by_exception = run_named_body(state->name, state->body);
     return 0;
 }
 
@@ -102,17 +95,11 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
     return ThreadHandle(std::move(state));
 }
 
-std::string current_thread_name() {
-    if (this_thread_named) return this_thread_name;
-    if (::GetCurrentThreadId() == first_thread) return "main";
-    return "<unnamed>";
-}
+bool is_first_thread() { return ::GetCurrentThreadId() == first_thread; }
 
-void set_current_thread_name(std::string name) {
+void set_os_thread_name(const std::string& name) {
     if (SetThreadDescriptionFunction describe = set_thread_description())
         describe(::GetCurrentThread(), windows::to_wide(name).c_str());
-    this_thread_name = std::move(name);
-    this_thread_named = true;
 }
 
 std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -27,17 +29,23 @@ IoStatus create_directory_tree(const std::filesystem::path& path) {
     return {};
 }
 
-// Each thread draws from its own engine, seeded afresh, so that concurrent
-// cases draw independent names. Engine and device live on the heap, and the
-// seed is one number rather than a seed sequence: together they would take
-// several KiB of the small stacks cases may run on.
-std::mt19937_64& name_engine() {
-    thread_local std::unique_ptr<std::mt19937_64> engine = [] {
+// One engine for the process, seeded once, drawn from under a lock: a
+// thread_local engine would need a destructor, and some C++ runtimes
+// (mingw-w64's) run those after freeing the storage. The engine and the
+// device live on the heap: they would take several KiB of the small stacks
+// cases may run on.
+std::string draw_name_characters(std::string_view alphabet, int count) {
+    static std::mutex mutex;
+    static const std::unique_ptr<std::mt19937_64> engine = [] {
         auto device = std::make_unique<std::random_device>();
         std::uint64_t seed = (std::uint64_t{(*device)()} << 32) | (*device)();
         return std::make_unique<std::mt19937_64>(seed);
     }();
-    return *engine;
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::string drawn;
+    std::lock_guard lock(mutex);
+    for (int i = 0; i < count; ++i) drawn += alphabet[pick(*engine)];
+    return drawn;
 }
 
 }  // namespace
@@ -90,10 +98,7 @@ std::string settings_text(std::string_view tool_text) {
 
 std::string random_home_name() {
     static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string name = ".tmp";
-    for (int i = 0; i < 6; ++i) name += alphabet[pick(name_engine())];
-    return name;
+    return ".tmp" + draw_name_characters(alphabet, 6);
 }
 
 runner::Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::path& base,

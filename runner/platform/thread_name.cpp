@@ -1,0 +1,36 @@
+#include "runner/platform/thread_name.hpp"
+
+#include "runner/platform/thread.hpp"
+
+namespace runner::platform {
+namespace {
+
+// A plain pointer to the name the thread's starter owns, not a thread_local
+// string: some C++ runtimes (mingw-w64's) run the destructors of thread_local
+// objects after freeing their storage, and the heap does not survive that.
+thread_local const std::string* current_name = nullptr;
+
+}  // namespace
+
+bool run_named_body(const std::string& name, std::function<void()>& body) {
+    set_os_thread_name(name);
+    current_name = &name;
+    bool ended_by_exception = false;
+    try {
+        body();
+    } catch (...) {
+        ended_by_exception = true;
+    }
+    // Whatever the body held is released while the thread still has its name.
+    body = nullptr;
+    current_name = nullptr;
+    return ended_by_exception;
+}
+
+std::string current_thread_name() {
+    if (current_name != nullptr) return *current_name;
+    if (is_first_thread()) return "main";
+    return "<unnamed>";
+}
+
+}  // namespace runner::platform
