@@ -75,16 +75,10 @@ Result<void, IoError> open_pipe(Pipe& pipe) {
 
 std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-// The parent's environment with the command's additions applied.
-std::vector<std::string> child_environment(const Command& command) {
+// The command's additions as "name=value" entries, in order, each name only
+// with its last value.
+std::vector<std::string> added_entries(const Command& command) {
     std::vector<std::string> entries;
-    auto is_overridden = [&](std::string_view name) {
-        for (const auto& [added, value] : command.environment)
-            if (added == name) return true;
-        return false;
-    };
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        if (!is_overridden(variable_name(*entry))) entries.emplace_back(*entry);
     for (std::size_t i = 0; i < command.environment.size(); ++i) {
         const auto& [name, value] = command.environment[i];
         bool replaced_later = false;
@@ -92,6 +86,24 @@ std::vector<std::string> child_environment(const Command& command) {
             if (command.environment[j].first == name) replaced_later = true;
         if (!replaced_later) entries.push_back(name + "=" + value);
     }
+    return entries;
+}
+
+// The parent's environment with the command's additions (`added`, from
+// added_entries) applied, ended by a null pointer. The inherited entries are
+// handed on where they are rather than copied: the block lives only until the
+// child has started.
+std::vector<char*> child_environment(const Command& command, std::vector<std::string>& added) {
+    std::vector<char*> entries;
+    auto is_overridden = [&](std::string_view name) {
+        for (const auto& [added_name, value] : command.environment)
+            if (added_name == name) return true;
+        return false;
+    };
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (!is_overridden(variable_name(*entry))) entries.push_back(*entry);
+    for (std::string& entry : added) entries.push_back(entry.data());
+    entries.push_back(nullptr);
     return entries;
 }
 
@@ -184,9 +196,9 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     std::vector<std::string> argument_texts;
     argument_texts.push_back(command.program.native());
     argument_texts.insert(argument_texts.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<std::string> environment_texts = child_environment(command);
+    std::vector<std::string> added = added_entries(command);
     std::vector<char*> argv = pointers_to(argument_texts);
-    std::vector<char*> envp = pointers_to(environment_texts);
+    std::vector<char*> envp = child_environment(command, added);
 
     auto state = std::make_unique<State>();
     // Started and registered in one step: an abandoned run ends every group it knows.

@@ -30,7 +30,11 @@ std::string_view as_text(const runner::Bytes& bytes) {
 }  // namespace
 
 // TOOL_FILE_NAME comes from the build: yop, or yop.exe where executables carry that extension.
-std::filesystem::path default_tool_path() { return suite_source_dir() / "target" / "debug" / TOOL_FILE_NAME; }
+std::filesystem::path default_tool_path() {
+    // Fixed by the build, so joined once rather than for every command.
+    static const std::filesystem::path path = suite_source_dir() / "target" / "debug" / TOOL_FILE_NAME;
+    return path;
+}
 
 std::filesystem::path tool_path() {
     if (std::optional<std::string> value = runner::platform::env_text("YOP_BINARY")) return *value;
