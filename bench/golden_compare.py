@@ -181,7 +181,12 @@ def breakdown(trace_path):
         first, last = life[pid]
         total["reading output (helper threads)"] += last - first
     wall = calls[-1][1] + calls[-1][5] - calls[0][1]
-    return total, len(workers), len(own) - 1, counts, wall
+    # The process's own start (loading, parsing, set-up) and end, outside every case.
+    first_case = min((life[pid][0] for pid in workers), default=calls[0][1])
+    last_case = max((life[pid][1] for pid in workers), default=calls[-1][1])
+    edges = {"process start until the first case": first_case - calls[0][1],
+             "after the last case until the end": calls[-1][1] + calls[-1][5] - last_case}
+    return total, len(workers), len(own) - 1, counts, wall, edges
 
 
 def trace(command, out_dir, label, env):
@@ -192,9 +197,22 @@ def trace(command, out_dir, label, env):
     return breakdown(path)
 
 
+LEGEND = """\
+   How it is made: one run of each program under strace -f -ttt -T. The calls of
+   the process's own threads are put into categories; a case thread's life, from
+   its first to its last call, is split among them, and what its calls do not
+   cover is "user space" (its own computation plus the tracer's overhead on each
+   call). Children are left out, except the clone that starts one, which returns
+   once the child has execed and counts as spawning. "reading output" blocks
+   while the child runs, so it holds most of the tool's own run time; "waiting"
+   is then only the reaping. Tracing slows every call: read the shares and the
+   golden column against the floor column, not the absolute figures."""
+
+
 def print_breakdown(results):
-    print("== Where the time goes (one run each under strace -f; see the comment in this script)")
-    print("   Seconds summed over the threads that run cases (2 at a time), in ms:")
+    print("== Where the time goes (one run each under strace -f)")
+    print(LEGEND)
+    print("   Time summed over the threads that run cases (2 at a time), in ms:")
     names = [name for name, _ in results]
     print(f"  {'':<34}" + "".join(f"{name:>16}" for name in names))
     categories = list(CATEGORIES) + ["reading output (helper threads)"]
@@ -205,6 +223,9 @@ def print_breakdown(results):
         sums = [sum(result[0].values()) for _, result in results]
         cells = "".join(f"{value * 1000:9.2f} ({value / total * 100:3.0f}%)" for value, total in zip(row, sums))
         print(f"  {category:<34}{cells}")
+    print("   Wall time of the whole traced run, in ms:")
+    for edge in results[0][1][5]:
+        print(f"  {edge:<34}" + "".join(f"{result[5][edge] * 1000:16.2f}" for _, result in results))
     print(f"  {'traced wall time':<34}" + "".join(f"{result[4] * 1000:16.2f}" for _, result in results))
     print(f"  {'case threads / extra threads':<34}"
           + "".join(f"{f'{result[1]} / {result[2] - result[1]}':>16}" for _, result in results))
