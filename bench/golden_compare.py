@@ -12,6 +12,8 @@ threads that run cases into where it goes (see print_breakdown).
 
 Building yop in build-release places a Release stand-in at the suite's
 default tool path (target/debug/yop), which every build's suite then starts.
+With --no-build, whatever stand-in lies there is measured: a sanitizer build's
+would weigh on both sides alike and hide the difference.
 """
 
 import argparse
@@ -32,6 +34,12 @@ TARGETS = ["golden_yop", "yop", "measure_child", "spawn_floor"]
 
 
 def build():
+    # Every build folder links its stand-in to the same default tool path, so
+    # the file there may come from a Debug or sanitizer build that make deems
+    # newer than the Release one; removed, it is linked afresh from build-release.
+    tool = os.path.join(ROOT, "target", "debug", "yop")
+    if os.path.exists(tool):
+        os.remove(tool)
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release"],
                    check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", BUILD, "-j", "2", "--target", *TARGETS], check=True,
