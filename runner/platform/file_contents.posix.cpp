@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <memory>
 
 #include "runner/platform/file_contents.hpp"
 
@@ -38,19 +39,19 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) return Err{IoError::last_os_error()};
     Bytes bytes;
-    // Read straight into the result: a buffer on the stack would not fit the
-    // small stacks cases may run on.
+    // Read through a heap buffer: one on the stack would not fit the small
+    // stacks cases may run on, and reading straight into the result would
+    // first fill a whole chunk of it with zeros for every read.
     constexpr std::size_t chunk = 65536;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
     for (;;) {
-        const std::size_t filled = bytes.size();
-        bytes.resize(filled + chunk);
-        ssize_t count = ::read(file.get(), bytes.data() + filled, chunk);
-        bytes.resize(filled + (count > 0 ? static_cast<std::size_t>(count) : 0));
+        ssize_t count = ::read(file.get(), buffer.get(), chunk);
         if (count == 0) return bytes;
         if (count < 0) {
             if (errno == EINTR) continue;
             return Err{IoError::last_os_error()};
         }
+        bytes.insert(bytes.end(), buffer.get(), buffer.get() + count);
     }
 }
 

@@ -41,12 +41,16 @@ struct ExitStatus {
     std::optional<int> signal;  // set when a signal ended it
 };
 
-// The child's standard output and standard error, as the parent reads them.
-enum class OutputStream { Stdout, Stderr };
+// What a child wrote to its standard output and to its standard error, each
+// read to its end; or, for a stream whose reading failed, the error (the bytes
+// read before it are dropped).
+struct ChildOutput {
+    Result<Bytes, IoError> stdout_bytes;
+    Result<Bytes, IoError> stderr_bytes;
+};
 
 // A started child process whose standard input, output and error are pipes
-// to this process. Standard input, output and error of a Child may be used
-// from different threads at the same time; each one from one thread only.
+// to this process. A Child is used from one thread at a time.
 // The child leads a process group of its own. Destroying a Child that was not
 // waited for kills that group and reaps the child, so that a child never
 // outlives its owner unnoticed; while a Child lives, an abandoned run ends its
@@ -68,8 +72,11 @@ public:
     // Closes this end of the child's standard input: the child reads end of input.
     void close_stdin();
 
-    // Reads `stream` until end of input. Bytes read before an error are dropped.
-    Result<Bytes, IoError> read_to_end(OutputStream stream);
+    // Reads standard output and standard error until both have ended, taking
+    // bytes from whichever has some, so that a child filling one pipe while
+    // the other stays silent never blocks. A failed read ends its own stream
+    // only. Calling it again gives empty outputs.
+    ChildOutput read_outputs();
 
     // Waits, without a time limit, for the child to end.
     Result<ExitStatus, IoError> wait();

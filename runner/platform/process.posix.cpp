@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/prctl.h>
@@ -8,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -72,16 +75,10 @@ Result<void, IoError> open_pipe(Pipe& pipe) {
 
 std::string_view variable_name(std::string_view entry) { return entry.substr(0, entry.find('=')); }
 
-// The parent's environment with the command's additions applied.
-std::vector<std::string> child_environment(const Command& command) {
+// The command's additions as "name=value" entries, in order, each name only
+// with its last value.
+std::vector<std::string> added_entries(const Command& command) {
     std::vector<std::string> entries;
-    auto is_overridden = [&](std::string_view name) {
-        for (const auto& [added, value] : command.environment)
-            if (added == name) return true;
-        return false;
-    };
-    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
-        if (!is_overridden(variable_name(*entry))) entries.emplace_back(*entry);
     for (std::size_t i = 0; i < command.environment.size(); ++i) {
         const auto& [name, value] = command.environment[i];
         bool replaced_later = false;
@@ -89,6 +86,24 @@ std::vector<std::string> child_environment(const Command& command) {
             if (command.environment[j].first == name) replaced_later = true;
         if (!replaced_later) entries.push_back(name + "=" + value);
     }
+    return entries;
+}
+
+// The parent's environment with the command's additions (`added`, from
+// added_entries) applied, ended by a null pointer. The inherited entries are
+// handed on where they are rather than copied: the block lives only until the
+// child has started.
+std::vector<char*> child_environment(const Command& command, std::vector<std::string>& added) {
+    std::vector<char*> entries;
+    auto is_overridden = [&](std::string_view name) {
+        for (const auto& [added_name, value] : command.environment)
+            if (added_name == name) return true;
+        return false;
+    };
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
+        if (!is_overridden(variable_name(*entry))) entries.push_back(*entry);
+    for (std::string& entry : added) entries.push_back(entry.data());
+    entries.push_back(nullptr);
     return entries;
 }
 
@@ -181,9 +196,9 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     std::vector<std::string> argument_texts;
     argument_texts.push_back(command.program.native());
     argument_texts.insert(argument_texts.end(), command.arguments.begin(), command.arguments.end());
-    std::vector<std::string> environment_texts = child_environment(command);
+    std::vector<std::string> added = added_entries(command);
     std::vector<char*> argv = pointers_to(argument_texts);
-    std::vector<char*> envp = pointers_to(environment_texts);
+    std::vector<char*> envp = child_environment(command, added);
 
     auto state = std::make_unique<State>();
     // Started and registered in one step: an abandoned run ends every group it knows.
@@ -220,28 +235,61 @@ Child::~Child() {
 
 void Child::close_stdin() { close_fd(state_->stdin_fd); }
 
-Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
-    int& fd = stream == OutputStream::Stdout ? state_->stdout_fd : state_->stderr_fd;
-    Bytes bytes;
-    if (fd < 0) return bytes;
-    // Read straight into the result: a buffer on the stack would not fit the
-    // small stacks cases may run on.
+ChildOutput Child::read_outputs() {
+    // One stream being drained: its descriptor (negative once it has ended),
+    // what it gave so far, and the error that ended it, if one did.
+    struct Stream {
+        int& fd;
+        Bytes bytes;
+        std::optional<IoError> error;
+    };
+    Stream streams[] = {{state_->stdout_fd, {}, std::nullopt}, {state_->stderr_fd, {}, std::nullopt}};
+
+    // On the heap and uninitialised: cases may run on small stacks, and most
+    // children write far less than one chunk.
     constexpr std::size_t chunk = 65536;
+    std::unique_ptr<std::uint8_t[]> buffer;
+
+    auto end_stream = [](Stream& stream, std::optional<IoError> error) {
+        close_fd(stream.fd);
+        stream.error = std::move(error);
+    };
     for (;;) {
-        const std::size_t filled = bytes.size();
-        bytes.resize(filled + chunk);
-        ssize_t count = ::read(fd, bytes.data() + filled, chunk);
-        bytes.resize(filled + (count > 0 ? static_cast<std::size_t>(count) : 0));
+        pollfd polled[2];
+        Stream* polled_stream[2];
+        nfds_t count = 0;
+        for (Stream& stream : streams) {
+            if (stream.fd < 0) continue;
+            polled[count] = pollfd{.fd = stream.fd, .events = POLLIN, .revents = 0};
+            polled_stream[count++] = &stream;
+        }
         if (count == 0) break;
-        if (count < 0) {
+        if (::poll(polled, count, -1) < 0) {
             if (errno == EINTR) continue;
             IoError error = IoError::last_os_error();
-            close_fd(fd);
-            return Err{error};
+            for (Stream& stream : streams)
+                if (stream.fd >= 0) end_stream(stream, error);
+            break;
+        }
+        for (nfds_t i = 0; i < count; ++i) {
+            if (polled[i].revents == 0) continue;
+            Stream& stream = *polled_stream[i];
+            if (!buffer) buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
+            ssize_t got = ::read(stream.fd, buffer.get(), chunk);
+            if (got > 0)
+                stream.bytes.insert(stream.bytes.end(), buffer.get(), buffer.get() + got);
+            else if (got == 0)
+                end_stream(stream, std::nullopt);
+            else if (errno != EINTR)
+                end_stream(stream, IoError::last_os_error());
         }
     }
-    close_fd(fd);
-    return bytes;
+
+    auto result_of = [](Stream& stream) -> Result<Bytes, IoError> {
+        if (stream.error) return Err{std::move(*stream.error)};
+        return std::move(stream.bytes);
+    };
+    return ChildOutput{.stdout_bytes = result_of(streams[0]), .stderr_bytes = result_of(streams[1])};
 }
 
 Result<ExitStatus, IoError> Child::wait() {

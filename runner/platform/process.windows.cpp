@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwctype>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 
 #include "runner/platform/process.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
@@ -198,6 +201,29 @@ std::mutex& inheritance_mutex() {
     return mutex;
 }
 
+// Reads `pipe` until the child's end closes, then closes it. Bytes read
+// before an error are dropped.
+Result<Bytes, IoError> read_to_end(OwnedHandle& pipe) {
+    Bytes bytes;
+    if (!pipe.valid()) return bytes;
+    // On the heap: cases may run on small stacks.
+    constexpr DWORD chunk = 65536;
+    auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
+    for (;;) {
+        DWORD count = 0;
+        if (!::ReadFile(pipe.get(), buffer.get(), chunk, &count, nullptr)) {
+            // The child's end closed: that is the end of its output.
+            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
+            IoError error = IoError::last_os_error();
+            pipe.reset();
+            return Err{error};
+        }
+        bytes.insert(bytes.end(), buffer.get(), buffer.get() + count);
+    }
+    pipe.reset();
+    return bytes;
+}
+
 }  // namespace
 
 Result<Child, IoError> Child::spawn(const Command& command) {
@@ -270,24 +296,14 @@ Child::~Child() {
 
 void Child::close_stdin() { state_->stdin_pipe.reset(); }
 
-Result<Bytes, IoError> Child::read_to_end(OutputStream stream) {
-    OwnedHandle& pipe = stream == OutputStream::Stdout ? state_->stdout_pipe : state_->stderr_pipe;
-    Bytes bytes;
-    if (!pipe.valid()) return bytes;
-    std::uint8_t buffer[65536];
-    for (;;) {
-        DWORD count = 0;
-        if (!::ReadFile(pipe.get(), buffer, sizeof buffer, &count, nullptr)) {
-            // The child's end closed: that is the end of its output.
-            if (::GetLastError() == ERROR_BROKEN_PIPE) break;
-            IoError error = IoError::last_os_error();
-            pipe.reset();
-            return Err{error};
-        }
-        bytes.insert(bytes.end(), buffer, buffer + count);
-    }
-    pipe.reset();
-    return bytes;
+ChildOutput Child::read_outputs() {
+    // Anonymous pipes cannot be waited on together, so standard error is
+    // drained by a helper thread while this one drains standard output.
+    std::optional<Result<Bytes, IoError>> stderr_bytes;
+    std::thread stderr_reader([&] { stderr_bytes.emplace(read_to_end(state_->stderr_pipe)); });
+    Result<Bytes, IoError> stdout_bytes = read_to_end(state_->stdout_pipe);
+    stderr_reader.join();
+    return ChildOutput{.stdout_bytes = std::move(stdout_bytes), .stderr_bytes = std::move(*stderr_bytes)};
 }
 
 Result<ExitStatus, IoError> Child::wait() {

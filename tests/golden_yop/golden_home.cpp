@@ -58,7 +58,8 @@ GoldenHome GoldenHome::create() {
         GoldenHome home(RUNNER_REQUIRE_OK(create_home_dir(runner::platform::system_temp_dir(), random_home_name)));
         // From here on a failure unwinds through `home`, which removes the directory.
         RUNNER_REQUIRE_OK(create_directory_tree(home.path_ / ".zivare"));
-        std::string settings = settings_text(normalized_path_text(default_tool_path()));
+        // Always the default tool, whatever YOP_BINARY says, so the text is made once.
+        static const std::string settings = settings_text(normalized_path_text(default_tool_path()));
         RUNNER_REQUIRE_OK(runner::platform::write_file(home.path_ / ".zivare" / "settings.json", settings));
         return home;
     });

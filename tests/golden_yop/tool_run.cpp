@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "runner/platform/environment.hpp"
@@ -31,7 +30,11 @@ std::string_view as_text(const runner::Bytes& bytes) {
 }  // namespace
 
 // TOOL_FILE_NAME comes from the build: yop, or yop.exe where executables carry that extension.
-std::filesystem::path default_tool_path() { return suite_source_dir() / "target" / "debug" / TOOL_FILE_NAME; }
+std::filesystem::path default_tool_path() {
+    // Fixed by the build, so joined once rather than for every command.
+    static const std::filesystem::path path = suite_source_dir() / "target" / "debug" / TOOL_FILE_NAME;
+    return path;
+}
 
 std::filesystem::path tool_path() {
     if (std::optional<std::string> value = runner::platform::env_text("YOP_BINARY")) return *value;
@@ -56,27 +59,20 @@ Command pipeline_command(const std::filesystem::path& home, std::string script) 
 }
 
 runner::Result<ToolRun, runner::platform::IoError> run_captured(const Command& command) {
-    using runner::platform::OutputStream;
     auto spawned = runner::platform::Child::spawn(command);
     if (!spawned) return runner::Err{std::move(spawned).error()};
     runner::platform::Child child = std::move(spawned).value();
 
-    // Both streams are drained while the child runs: a child that fills one
-    // pipe while we wait on the other would otherwise never end.
-    ToolRun run;
-    auto drain = [&child](OutputStream stream, runner::Bytes& into) {
-        auto bytes = child.read_to_end(stream);
-        if (bytes) into = std::move(bytes).value();
-    };
-    std::jthread stdout_reader(drain, OutputStream::Stdout, std::ref(run.stdout_bytes));
-    std::jthread stderr_reader(drain, OutputStream::Stderr, std::ref(run.stderr_bytes));
-
+    // The tool sees end of input at once; both outputs are drained together
+    // while it runs, and a stream that failed to read counts as empty.
     child.close_stdin();
+    runner::platform::ChildOutput output = child.read_outputs();
     auto status = child.wait();
-    stdout_reader.join();
-    stderr_reader.join();
     if (!status) return runner::Err{std::move(status).error()};
+    ToolRun run;
     run.status = status.value();
+    if (output.stdout_bytes) run.stdout_bytes = std::move(output.stdout_bytes).value();
+    if (output.stderr_bytes) run.stderr_bytes = std::move(output.stderr_bytes).value();
     return run;
 }
 
