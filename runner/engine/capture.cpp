@@ -86,6 +86,11 @@ std::string CaptureBuffer::contents() const {
     return bytes_;
 }
 
+std::string CaptureBuffer::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(bytes_, {});
+}
+
 std::shared_ptr<CaptureBuffer> current_capture() { return attached_buffer; }
 
 CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : previous_(std::move(attached_buffer)) {

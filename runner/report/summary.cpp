@@ -8,7 +8,7 @@
 namespace runner::report {
 
 IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
-    if (auto status = write_flushed(output, "\ntest result: "); !status) return status;
+    if (auto status = output.write("\ntest result: "); !status) return status;
     auto colored = state.failed == 0 ? write_colored(output, use_color, "ok", color::green)
                                      : write_colored(output, use_color, "FAILED", color::red);
     if (!colored) return colored;
@@ -18,8 +18,8 @@ IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunSt
                          std::to_string(state.measured) + " measured; " + std::to_string(state.filtered_out) +
                          " filtered out";
     if (state.elapsed) counts += "; finished in " + engine::run_time_text(*state.elapsed);
-    if (auto status = write_flushed(output, counts); !status) return status;
-    return write_flushed(output, "\n\n");
+    counts += "\n\n";
+    return flushed(output, output.write(counts));
 }
 
 }  // namespace runner::report
