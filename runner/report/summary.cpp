@@ -7,7 +7,10 @@
 
 namespace runner::report {
 
-IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
+namespace {
+
+// The summary line, unflushed.
+IoStatus write_summary_line(ReportOutput& output, bool use_color, const engine::RunState& state) {
     if (auto status = output.write("\ntest result: "); !status) return status;
     auto colored = state.failed == 0 ? write_colored(output, use_color, "ok", color::green)
                                      : write_colored(output, use_color, "FAILED", color::red);
@@ -19,7 +22,13 @@ IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunSt
                          " filtered out";
     if (state.elapsed) counts += "; finished in " + engine::run_time_text(*state.elapsed);
     counts += "\n\n";
-    return flushed(output, output.write(counts));
+    return output.write(counts);
+}
+
+}  // namespace
+
+IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
+    return flushed(output, write_summary_line(output, use_color, state));
 }
 
 }  // namespace runner::report
