@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <deque>
+#include <memory>
+
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_event_handler.hpp"
 
@@ -13,13 +16,15 @@ using namespace runner::engine;
 
 RunPlan trivial_plan(std::size_t count) {
     RunPlan plan;
+    auto rows = std::make_shared<std::deque<CaseDescriptor>>();
     plan.plain.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
-        CaseDescriptor descriptor;
+        CaseDescriptor& descriptor = rows->emplace_back();
         descriptor.name = "case_" + std::to_string(i);
         descriptor.entry = CaseEntry::plain_case([] { return EntryResult{}; });
-        plan.plain.push_back(RunCase{i, std::move(descriptor)});
+        plan.plain.push_back(RunCase{i, &descriptor});
     }
+    plan.owned_rows = std::move(rows);
     return plan;
 }
 

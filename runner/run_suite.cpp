@@ -74,6 +74,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 
     auto started = std::chrono::steady_clock::now();
     engine::RunPlan plan = engine::plan_run(table, cli::selection_settings(options));
+    // The reports and the run state point into these until run_finish.
+    std::shared_ptr<const std::deque<engine::CaseDescriptor>> plan_rows = plan.owned_rows;
     std::optional<std::uint64_t> seed = engine::shuffle_seed(cli::shuffle_settings(options));
 
     engine::DriverSettings settings{

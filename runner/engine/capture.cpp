@@ -98,6 +98,11 @@ std::string CaptureBuffer::contents() const {
     return bytes_;
 }
 
+std::string CaptureBuffer::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(bytes_, {});
+}
+
 std::shared_ptr<CaptureBuffer> current_capture() {
     return attached_buffer != nullptr ? *attached_buffer : nullptr;
 }

@@ -18,6 +18,9 @@ class CaptureBuffer {
 public:
     void append(std::string_view bytes);
     std::string contents() const;
+    // The bytes so far, leaving the buffer empty: what a case's report takes
+    // once the case has ended, without a copy.
+    std::string take();
 
 private:
     mutable std::mutex mutex_;

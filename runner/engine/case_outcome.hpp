@@ -46,10 +46,12 @@ inline bool is_failure(const CaseOutcome& outcome) {
 // The number given to each case to run, in selected order, before shuffling.
 using CaseId = std::uint64_t;
 
-// What a finished case hands to the run driver.
+// What a finished case hands to the run driver. The descriptor is a row of
+// the run's case table (or one of the plan's own rows), which outlives the
+// run: a report never copies it.
 struct CaseReport {
     CaseId id = 0;
-    CaseDescriptor descriptor;
+    const CaseDescriptor* descriptor = nullptr;
     CaseOutcome outcome;
     std::optional<Duration> exec_time;  // only when timing is on
     std::string output;                 // captured bytes; empty when capture is off or the case did not run

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <algorithm>
+#include <numeric>
 
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -21,7 +22,45 @@ std::string position_text(const CaseDescriptor& descriptor) {
     return location_text(descriptor.source_file, descriptor.start_line, descriptor.start_col);
 }
 
+// Shown with the build platform's separator, as failure positions are. The
+// cases of one file are declared one after another, so the last file's text
+// is kept: a suite of many cases converts each file name once. Registration
+// runs before main, on one thread.
+const std::string& source_file_text(const char* file_name) {
+    static const char* last_name = nullptr;
+    static std::string last_text;
+    if (file_name != last_name) {
+        last_text = std::filesystem::path(file_name).make_preferred().string();
+        last_name = file_name;
+    }
+    return last_text;
+}
+
 }  // namespace
+
+// A stable sort of the rows themselves would hold them all once more in its
+// buffer; the order is worked out on indices instead and then applied by
+// moving each row once along its cycle.
+void sort_by_name(std::vector<CaseDescriptor>& rows) {
+    std::vector<std::size_t> order(rows.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return rows[a].name < rows[b].name; });
+    // order[i] is the row that belongs at i; a place is marked done by order[i] == i.
+    for (std::size_t start = 0; start < rows.size(); ++start) {
+        if (order[start] == start) continue;
+        CaseDescriptor held = std::move(rows[start]);
+        std::size_t place = start;
+        while (order[place] != start) {
+            const std::size_t from = order[place];
+            rows[place] = std::move(rows[from]);
+            order[place] = place;
+            place = from;
+        }
+        rows[place] = std::move(held);
+        order[place] = place;
+    }
+}
 
 EntryResult termination_result(int status) {
     if (status == 0) return std::nullopt;
@@ -46,8 +85,7 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     const std::uint64_t name_column = declaration.where.column() + declaration.macro_length + 1;
     CaseDescriptor descriptor;
     descriptor.name = std::string(declaration.name);
-    // Shown with the build platform's separator, as failure positions are.
-    descriptor.source_file = std::filesystem::path(declaration.where.file_name()).make_preferred().string();
+    descriptor.source_file = source_file_text(declaration.where.file_name());
     descriptor.start_line = declaration.where.line();
     descriptor.start_col = name_column;
     descriptor.end_line = declaration.where.line();
@@ -58,11 +96,10 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
 
 void register_case(CaseDescriptor descriptor) { registry().push_back(std::move(descriptor)); }
 
-std::vector<CaseDescriptor> registered_cases() {
-    std::vector<CaseDescriptor> cases = registry();
+const std::vector<CaseDescriptor>& registered_cases() {
+    std::vector<CaseDescriptor>& cases = registry();
     // Registration order follows link order, which must not matter.
-    std::stable_sort(cases.begin(), cases.end(),
-                     [](const CaseDescriptor& a, const CaseDescriptor& b) { return a.name < b.name; });
+    sort_by_name(cases);
     auto duplicate = std::adjacent_find(cases.begin(), cases.end(), [](const CaseDescriptor& a, const CaseDescriptor& b) {
         return a.name == b.name;
     });

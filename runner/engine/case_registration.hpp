@@ -95,8 +95,14 @@ struct CaseRegistration {
     }
 };
 
+// Sorts `rows` by name (byte order) in place, keeping the order of rows with
+// one name, without a second copy of the rows.
+void sort_by_name(std::vector<CaseDescriptor>& rows);
+
 // Every case registered in this executable, sorted by name. Two cases with
 // one name end the process with status 101 and a message naming both positions.
-std::vector<CaseDescriptor> registered_cases();
+// The table is the registry itself, sorted in place, so that a run refers to
+// the one table rather than to a copy of it.
+const std::vector<CaseDescriptor>& registered_cases();
 
 }  // namespace runner::engine

@@ -70,7 +70,7 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
 }  // namespace
 
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
-    const CaseDescriptor& descriptor = run_case.descriptor;
+    const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
 
     std::optional<RaisedValue> raised;
@@ -87,11 +87,11 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
         is_critical_time(*settings.timing, descriptor.kind, *exec_time)) {
         outcome = TimeLimitExceeded{};
     }
-    return CaseReport{run_case.id, descriptor, std::move(outcome), exec_time, buffer ? buffer->contents() : ""};
+    return CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time, buffer ? buffer->take() : ""};
 }
 
 CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings) {
-    const CaseDescriptor& descriptor = run_case.descriptor;
+    const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
     Bencher bencher(Bencher::Mode::Measure);
     std::optional<RaisedValue> raised;
@@ -101,7 +101,7 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     }
     CaseOutcome outcome = Failed{};
     if (!raised) outcome = Measured{bencher.samples().value_or(BenchSamples{})};
-    return CaseReport{run_case.id, descriptor, std::move(outcome), std::nullopt, buffer ? buffer->contents() : ""};
+    return CaseReport{run_case.id, run_case.descriptor, std::move(outcome), std::nullopt, buffer ? buffer->take() : ""};
 }
 
 CaseReport ignored_report(const RunCase& run_case) {

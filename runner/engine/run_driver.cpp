@@ -39,21 +39,25 @@ bool stops_fail_fast(const DriverSettings& settings, const CaseOutcome& outcome)
 // completion order.
 class CaseScheduler {
 public:
-    CaseScheduler(const DriverSettings& settings, const EventHandler& handle)
-        : settings_(settings), handle_(handle), channel_(std::make_shared<ReportChannel>()) {}
+    CaseScheduler(const DriverSettings& settings, const EventHandler& handle,
+                  std::shared_ptr<const std::deque<CaseDescriptor>> owned_rows)
+        : settings_(settings),
+          handle_(handle),
+          channel_(std::make_shared<ReportChannel>()),
+          owned_rows_(std::move(owned_rows)) {}
 
     // Returns the first handler error; `stopped` tells whether fail-fast ended the run.
-    IoStatus run(std::deque<RunCase> waiting, bool& stopped) {
+    IoStatus run(const std::vector<RunCase>& cases, bool& stopped) {
         stopped = false;
         const bool several_workers = settings_.worker_count > 1;
-        while (!waiting.empty() || in_flight_ != 0) {
-            while (in_flight_ < settings_.worker_count && !waiting.empty()) {
-                RunCase next = std::move(waiting.front());
-                waiting.pop_front();
+        std::size_t next_index = 0;  // cases before it have started
+        while (next_index < cases.size() || in_flight_ != 0) {
+            while (in_flight_ < settings_.worker_count && next_index < cases.size()) {
+                const RunCase& next = cases[next_index++];
                 auto deadline = Clock::now() + settings_.long_running_after;
                 if (IoStatus status = handle_(CaseStarting{next.descriptor}); !status) return status;
                 if (several_workers) deadlines_.push_back({next.id, next.descriptor, deadline});
-                start(std::move(next));
+                start(next);
                 ++in_flight_;
             }
             CaseReport report;
@@ -67,6 +71,7 @@ public:
                 if (thread.join() && std::holds_alternative<Passed>(report.outcome))
                     report.outcome = FailedWithMessage{"panicked after reporting success"};
             }
+            drop_ended_deadlines();
             bool stop = stops_fail_fast(settings_, report.outcome);
             if (IoStatus status = handle_(CaseFinished{std::move(report)}); !status) return status;
             if (stop) {
@@ -82,24 +87,33 @@ private:
 
     struct Deadline {
         CaseId id;
-        CaseDescriptor descriptor;
+        const CaseDescriptor* descriptor;
         Clock::time_point when;
     };
 
-    void start(RunCase next) {
-        if (next.descriptor.ignore || !settings_.run_tests) {
+    // Cases mostly end in the order they started, so the entries of ended
+    // cases at the front go at once rather than when their deadline passes:
+    // the queue then holds about as many entries as cases running, however
+    // many cases end within one warning time. An entry whose case is no longer
+    // running would be dropped silently when due anyway.
+    void drop_ended_deadlines() {
+        while (!deadlines_.empty() && running_.count(deadlines_.front().id) == 0) deadlines_.pop_front();
+    }
+
+    void start(const RunCase& next) {
+        if (next.descriptor->ignore || !settings_.run_tests) {
             channel_->send(ignored_report(next));
             return;
         }
-        const CaseId id = next.id;
-        std::string name = next.descriptor.name;
-        auto body = [channel = channel_, chosen = std::move(next), settings = settings_.case_settings] {
-            channel->send(run_case(chosen, settings));
+        // Owns what an abandoned case still uses once the run has returned.
+        auto body = [channel = channel_, rows = owned_rows_, next, settings = settings_.case_settings] {
+            channel->send(run_case(next, settings));
         };
         // Once the run is being abandoned no case starts: the step waits until the process ends.
-        auto thread = platform::abandon_safe([&] { return platform::start_thread(std::move(name), case_stack_size(), body); });
+        auto thread =
+            platform::abandon_safe([&] { return platform::start_thread(next.descriptor->name, case_stack_size(), body); });
         if (thread) {
-            running_.emplace(id, std::move(thread).value());
+            running_.emplace(next.id, std::move(thread).value());
             return;
         }
         // A temporary lack of resources: run the case here instead.
@@ -126,10 +140,10 @@ private:
             }
             auto now = Clock::now();
             while (!deadlines_.empty() && deadlines_.front().when <= now) {
-                Deadline due = std::move(deadlines_.front());
+                Deadline due = deadlines_.front();
                 deadlines_.pop_front();
                 if (running_.count(due.id) != 0) {
-                    if (IoStatus status = handle_(CaseRunningLong{std::move(due.descriptor)}); !status) return status;
+                    if (IoStatus status = handle_(CaseRunningLong{due.descriptor}); !status) return status;
                 }
             }
             if (arrived) {
@@ -142,6 +156,7 @@ private:
     const DriverSettings& settings_;
     const EventHandler& handle_;
     std::shared_ptr<ReportChannel> channel_;
+    std::shared_ptr<const std::deque<CaseDescriptor>> owned_rows_;  // what some cases point into
     std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
     std::uint64_t in_flight_ = 0;              // started cases whose report is not yet taken
     std::deque<Deadline> deadlines_;
@@ -157,14 +172,13 @@ IoStatus drive_run(RunPlan plan, std::optional<std::uint64_t> seed, const Driver
     if (seed) shuffle_cases(*seed, plan.plain);
 
     bool stopped = false;
-    CaseScheduler scheduler(settings, handle);
-    std::deque<RunCase> waiting(std::make_move_iterator(plan.plain.begin()), std::make_move_iterator(plan.plain.end()));
-    if (IoStatus status = scheduler.run(std::move(waiting), stopped); !status) return status;
+    CaseScheduler scheduler(settings, handle, plan.owned_rows);
+    if (IoStatus status = scheduler.run(plan.plain, stopped); !status) return status;
     if (stopped || !settings.run_benchmarks) return {};
 
     for (const RunCase& benchmark : plan.benchmarks) {
         if (IoStatus status = handle(CaseStarting{benchmark.descriptor}); !status) return status;
-        CaseReport report = benchmark.descriptor.ignore ? ignored_report(benchmark)
+        CaseReport report = benchmark.descriptor->ignore ? ignored_report(benchmark)
                                                         : run_benchmark(benchmark, settings.case_settings);
         if (IoStatus status = handle(CaseFinished{std::move(report)}); !status) return status;
     }

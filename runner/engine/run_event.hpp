@@ -16,11 +16,12 @@ struct RunStarting {
     std::uint64_t count = 0;
     std::optional<std::uint64_t> shuffle_seed;
 };
+// The descriptors are rows of the run's case table, borrowed for the run.
 struct CaseStarting {
-    CaseDescriptor descriptor;
+    const CaseDescriptor* descriptor = nullptr;
 };
 struct CaseRunningLong {
-    CaseDescriptor descriptor;
+    const CaseDescriptor* descriptor = nullptr;
 };
 struct CaseFinished {
     CaseReport report;

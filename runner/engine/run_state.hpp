@@ -12,8 +12,9 @@
 namespace runner::engine {
 
 // A finished case and its captured output, as the results sections show it.
+// The descriptor is borrowed from the run's case table, which outlives the run.
 struct CaseWithOutput {
-    CaseDescriptor descriptor;
+    const CaseDescriptor* descriptor = nullptr;
     std::string output;
 };
 
@@ -35,7 +36,9 @@ struct RunState {
     bool show_output = false;
 };
 
-// Adds a finished case to the counters and lists of `state`.
+// Adds a finished case to the counters and lists of `state`. The output of a
+// passing case is kept only when `show_output` asks for it: nothing else
+// reads it, and a long run must not grow with what its passing cases printed.
 void record_outcome(RunState& state, const CaseReport& report);
 
 // Counts of a listing.

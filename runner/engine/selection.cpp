@@ -40,17 +40,31 @@ std::vector<CaseDescriptor> select_cases(const std::vector<CaseDescriptor>& tabl
 
 RunPlan plan_run(const std::vector<CaseDescriptor>& table, const SelectionSettings& settings) {
     RunPlan plan;
+    auto owned_rows = std::make_shared<std::deque<CaseDescriptor>>();
+    // Most rows of a table are usually plain cases that run; growing the list
+    // instead would hold it twice for a moment.
+    plan.plain.reserve(table.size());
     CaseId next_id = 0;
-    for (CaseDescriptor& descriptor : select_cases(table, settings)) {
-        if (descriptor.is_benchmark() && !settings.run_benchmarks)
-            descriptor.entry.kind = CaseEntry::Kind::BenchmarkAsCase;
-        RunCase run_case{next_id++, std::move(descriptor)};
-        if (run_case.descriptor.is_benchmark())
-            plan.benchmarks.push_back(std::move(run_case));
+    for (const CaseDescriptor& row : table) {
+        if (!is_selected(row, settings)) continue;
+        // Include and Only both run the ignored cases that are still selected.
+        const bool clear_ignore = row.ignore && settings.ignored_mode != IgnoredMode::Normal;
+        const bool run_as_case = row.is_benchmark() && !settings.run_benchmarks;
+        const CaseDescriptor* descriptor = &row;
+        if (clear_ignore || run_as_case) {
+            CaseDescriptor& changed = owned_rows->emplace_back(row);
+            if (clear_ignore) changed.ignore = false;
+            if (run_as_case) changed.entry.kind = CaseEntry::Kind::BenchmarkAsCase;
+            descriptor = &changed;
+        }
+        RunCase run_case{next_id++, descriptor};
+        if (descriptor->is_benchmark())
+            plan.benchmarks.push_back(run_case);
         else
-            plan.plain.push_back(std::move(run_case));
+            plan.plain.push_back(run_case);
     }
     plan.filtered_out = table.size() - plan.plain.size() - plan.benchmarks.size();
+    plan.owned_rows = std::move(owned_rows);
     return plan;
 }
 

@@ -33,7 +33,7 @@ std::uint64_t name_list_digest(const std::vector<RunCase>& cases) {
     append_le64(bytes, cases.size());
     for (const RunCase& run_case : cases) {
         append_le64(bytes, 2);
-        bytes += run_case.descriptor.name;
+        bytes += run_case.descriptor->name;
         bytes.push_back(static_cast<char>(0xff));
         append_le64(bytes, 0);
     }

@@ -117,7 +117,7 @@ IoStatus JsonReporter::case_timeout(const engine::CaseDescriptor& descriptor) {
 }
 
 IoStatus JsonReporter::case_result(const engine::CaseReport& report, const engine::RunState& state) {
-    const engine::CaseDescriptor& descriptor = report.descriptor;
+    const engine::CaseDescriptor& descriptor = *report.descriptor;
     const CaseOutcome& outcome = report.outcome;
     const std::string& output = report.output;
     if (const auto* measured = std::get_if<engine::Measured>(&outcome))

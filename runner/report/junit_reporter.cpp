@@ -32,7 +32,7 @@ std::string failure_body(std::string_view failure, std::string_view output) {
 // The element of one stored result, timed zero when the case was not timed;
 // none for an ignored case, which shows only in the skipped count.
 std::optional<std::string> testcase_element(const engine::CaseReport& report, bool show_output) {
-    JunitNames names = junit_names(report.descriptor);
+    JunitNames names = junit_names(*report.descriptor);
     std::string opening = testcase_opening(names, time_attribute(report.exec_time.value_or(engine::Duration{0})));
     return std::visit(
         [&](const auto& outcome) -> std::optional<std::string> {
@@ -88,8 +88,10 @@ IoStatus JunitReporter::write_fragment(std::string_view fragment) {
 
 IoStatus JunitReporter::run_start(std::uint64_t, std::optional<std::uint64_t>) { return write_fragment(declaration); }
 
-IoStatus JunitReporter::case_result(const engine::CaseReport& report, const engine::RunState&) {
+IoStatus JunitReporter::case_result(const engine::CaseReport& report, const engine::RunState& state) {
     reports_.push_back(report);
+    // What a passing case printed is shown only with the output option.
+    if (std::holds_alternative<engine::Passed>(report.outcome) && !state.show_output) reports_.back().output = {};
     return {};
 }
 

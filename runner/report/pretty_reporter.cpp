@@ -42,11 +42,9 @@ IoStatus PrettyReporter::case_discovered(const CaseDescriptor& descriptor, std::
 }
 
 IoStatus PrettyReporter::discovery_finish(const ListingState& state) {
-    if (state.tests != 0 || state.benchmarks != 0) {
-        if (auto status = write_flushed(output_, "\n"); !status) return status;
-    }
-    return write_flushed(output_,
-                         count_of(state.tests, "test") + ", " + count_of(state.benchmarks, "benchmark") + "\n");
+    std::string text = state.tests != 0 || state.benchmarks != 0 ? "\n" : "";
+    text += count_of(state.tests, "test") + ", " + count_of(state.benchmarks, "benchmark") + "\n";
+    return write_flushed(output_, text);
 }
 
 IoStatus PrettyReporter::run_start(std::uint64_t case_count, std::optional<std::uint64_t> shuffle_seed) {
@@ -65,14 +63,16 @@ IoStatus PrettyReporter::case_timeout(const CaseDescriptor& descriptor) {
 }
 
 IoStatus PrettyReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
+    return flushed(output_, write_result_line(report));
+}
+
+IoStatus PrettyReporter::write_result_line(const engine::CaseReport& report) {
     if (settings_.multithreaded) {
-        if (auto status = write_flushed(output_, case_label(report.descriptor, settings_.name_width)); !status) {
-            return status;
-        }
+        if (auto status = output_.write(case_label(*report.descriptor, settings_.name_width)); !status) return status;
     }
-    if (auto status = write_outcome(report.descriptor, report.outcome); !status) return status;
-    if (auto status = write_time(report.descriptor, report.exec_time); !status) return status;
-    return write_flushed(output_, "\n");
+    if (auto status = write_outcome(*report.descriptor, report.outcome); !status) return status;
+    if (auto status = write_time(*report.descriptor, report.exec_time); !status) return status;
+    return output_.write("\n");
 }
 
 IoStatus PrettyReporter::write_outcome(const CaseDescriptor& descriptor, const CaseOutcome& outcome) {
@@ -91,7 +91,7 @@ IoStatus PrettyReporter::write_outcome(const CaseDescriptor& descriptor, const C
                 return write_colored(output_, color_on, word, color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
                 if (auto status = write_colored(output_, color_on, "bench", color::cyan); !status) return status;
-                return write_flushed(output_, ": " + bench_samples_text(result.samples));
+                return output_.write(": " + bench_samples_text(result.samples));
             } else {
                 static_assert(std::is_same_v<Kind, engine::TimeLimitExceeded>);
                 return write_colored(output_, color_on, "FAILED (time limit exceeded)", color::red);
@@ -111,7 +111,7 @@ IoStatus PrettyReporter::write_time(const CaseDescriptor& descriptor, std::optio
             return write_colored(output_, true, text, color::yellow);
         }
     }
-    return write_flushed(output_, text);
+    return output_.write(text);
 }
 
 Result<bool, IoError> PrettyReporter::run_finish(const RunState& state) {

@@ -33,6 +33,8 @@ public:
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 
 private:
+    // The case's line, unflushed.
+    IoStatus write_result_line(const engine::CaseReport& report);
     IoStatus write_outcome(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome);
     IoStatus write_time(const engine::CaseDescriptor& descriptor, std::optional<engine::Duration> exec_time);
 

@@ -16,10 +16,10 @@ IoStatus results_section(ReportOutput& output, const std::vector<engine::CaseWit
     std::vector<std::string_view> names;
     std::string block;
     for (const auto& finished : cases) {
-        names.push_back(finished.descriptor.name);
+        names.push_back(finished.descriptor->name);
         if (finished.output.empty()) continue;
         block += "---- ";
-        block += finished.descriptor.name;
+        block += finished.descriptor->name;
         block += " stdout ----\n";
         block += utf8_lossy(finished.output);
         block += "\n";

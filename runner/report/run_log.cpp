@@ -31,9 +31,9 @@ IoStatus RunLog::case_result(const engine::CaseReport& report, const engine::Run
 }
 
 std::string run_log_line(const engine::CaseReport& report) {
-    std::string line = std::visit(OutcomeText{report.descriptor}, report.outcome);
+    std::string line = std::visit(OutcomeText{*report.descriptor}, report.outcome);
     line += " ";
-    line += report.descriptor.name;
+    line += report.descriptor->name;
     if (report.exec_time) line += " <" + engine::case_time_text(*report.exec_time) + ">";
     line += "\n";
     return line;

@@ -7,8 +7,11 @@
 
 namespace runner::report {
 
-IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
-    if (auto status = write_flushed(output, "\ntest result: "); !status) return status;
+namespace {
+
+// The summary line, unflushed.
+IoStatus write_summary_line(ReportOutput& output, bool use_color, const engine::RunState& state) {
+    if (auto status = output.write("\ntest result: "); !status) return status;
     auto colored = state.failed == 0 ? write_colored(output, use_color, "ok", color::green)
                                      : write_colored(output, use_color, "FAILED", color::red);
     if (!colored) return colored;
@@ -18,8 +21,14 @@ IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunSt
                          std::to_string(state.measured) + " measured; " + std::to_string(state.filtered_out) +
                          " filtered out";
     if (state.elapsed) counts += "; finished in " + engine::run_time_text(*state.elapsed);
-    if (auto status = write_flushed(output, counts); !status) return status;
-    return write_flushed(output, "\n\n");
+    counts += "\n\n";
+    return output.write(counts);
+}
+
+}  // namespace
+
+IoStatus write_summary(ReportOutput& output, bool use_color, const engine::RunState& state) {
+    return flushed(output, write_summary_line(output, use_color, state));
 }
 
 }  // namespace runner::report

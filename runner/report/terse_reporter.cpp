@@ -50,6 +50,10 @@ IoStatus TerseReporter::case_timeout(const CaseDescriptor& descriptor) {
 }
 
 IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunState& /*state*/) {
+    return flushed(output_, write_result(report));
+}
+
+IoStatus TerseReporter::write_result(const engine::CaseReport& report) {
     return std::visit(
         [&](const auto& result) -> IoStatus {
             using Kind = std::decay_t<decltype(result)>;
@@ -58,12 +62,12 @@ IoStatus TerseReporter::case_result(const engine::CaseReport& report, const RunS
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
                 return write_mark("i", color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
-                return write_measured(report.descriptor, result.samples);
+                return write_measured(*report.descriptor, result.samples);
             } else {
                 static_assert(std::is_same_v<Kind, engine::Failed> ||
                               std::is_same_v<Kind, engine::FailedWithMessage> ||
                               std::is_same_v<Kind, engine::TimeLimitExceeded>);
-                return write_failure(report.descriptor);
+                return write_failure(*report.descriptor);
             }
         },
         report.outcome);
@@ -83,24 +87,21 @@ IoStatus TerseReporter::write_failure(const CaseDescriptor& descriptor) {
         if (auto status = progress_line(); !status) return status;
     }
     ++reported_count_;
-    if (auto status = write_flushed(output_, descriptor.name + " --- "); !status) return status;
+    if (auto status = output_.write(descriptor.name + " --- "); !status) return status;
     if (auto status = write_colored(output_, settings_.use_color, "FAILED", color::red); !status) return status;
-    return write_flushed(output_, "\n");
+    return output_.write("\n");
 }
 
 IoStatus TerseReporter::write_measured(const CaseDescriptor& descriptor, const engine::BenchSamples& samples) {
     if (settings_.multithreaded) {
-        if (auto status = write_flushed(output_, case_label(descriptor, settings_.name_width)); !status) {
-            return status;
-        }
+        if (auto status = output_.write(case_label(descriptor, settings_.name_width)); !status) return status;
     }
     if (auto status = write_colored(output_, settings_.use_color, "bench", color::cyan); !status) return status;
-    return write_flushed(output_, ": " + bench_samples_text(samples) + "\n");
+    return output_.write(": " + bench_samples_text(samples) + "\n");
 }
 
 IoStatus TerseReporter::progress_line() {
-    auto status = write_flushed(output_, " " + std::to_string(reported_count_) + "/" +
-                                             std::to_string(announced_count_) + "\n");
+    auto status = output_.write(" " + std::to_string(reported_count_) + "/" + std::to_string(announced_count_) + "\n");
     line_marks_ = 0;
     return status;
 }
@@ -117,7 +118,7 @@ Result<bool, IoError> TerseReporter::run_finish(const RunState& state) {
     if (auto status = write_summary(output_, settings_.use_color, state); !status) return Err{status.error()};
 
     if (announced_count_ == 1 && state.ignored_cases.size() == 1) {
-        const auto& ignored = state.ignored_cases.front().descriptor;
+        const auto& ignored = *state.ignored_cases.front().descriptor;
         if (ignored.ignore_message) {
             const std::string line = "test: " + ignored.name + ", ignore_message: " + *ignored.ignore_message + "\n\n";
             if (auto status = write_flushed(output_, line); !status) return Err{status.error()};

@@ -31,6 +31,8 @@ public:
     IoStatus merged_doctest_times(double total_seconds, double compilation_seconds) override;
 
 private:
+    // The case's mark or line, unflushed.
+    IoStatus write_result(const engine::CaseReport& report);
     IoStatus write_mark(std::string_view mark, unsigned color);
     IoStatus write_failure(const engine::CaseDescriptor& descriptor);
     IoStatus write_measured(const engine::CaseDescriptor& descriptor, const engine::BenchSamples& samples);

@@ -10,6 +10,7 @@
 #include "runner/engine/case_runner.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/run_driver.hpp"
+#include "tests/runner/engine/case_tables.hpp"
 
 namespace runner::engine {
 namespace {
@@ -27,8 +28,7 @@ CaseReport run_on_worker(std::string name, CaseFunction body) {
     descriptor.start_line = 3;
     descriptor.start_col = 4;
     descriptor.entry = CaseEntry::plain_case(std::move(body));
-    RunPlan plan;
-    plan.plain.push_back(RunCase{0, std::move(descriptor)});
+    RunPlan plan = runner_tests::plan_owning({std::move(descriptor)});
     std::optional<CaseReport> report;
     IoStatus status = drive_run(std::move(plan), std::nullopt, DriverSettings{.worker_count = 2},
                                 [&](const RunEvent& event) -> IoStatus {
@@ -93,13 +93,13 @@ TEST(Capture, OtherExceptionsBecomeTextOrNonTextFailures) {
     expects_text.name = "throws";
     expects_text.should_panic = PanicExpectation::expected_with("boom");
     expects_text.entry = CaseEntry::plain_case([]() -> EntryResult { throw std::runtime_error("kaboom"); });
-    CaseReport text_report = run_case(RunCase{0, expects_text}, CaseRunSettings{});
+    CaseReport text_report = run_case(RunCase{0, &expects_text}, CaseRunSettings{});
     EXPECT_TRUE(std::holds_alternative<Passed>(text_report.outcome));
     EXPECT_NE(text_report.output.find("\nkaboom\n"), std::string::npos) << text_report.output;
 
     CaseDescriptor throws_int = expects_text;
     throws_int.entry = CaseEntry::plain_case([]() -> EntryResult { throw 42; });
-    CaseReport int_report = run_case(RunCase{0, throws_int}, CaseRunSettings{});
+    CaseReport int_report = run_case(RunCase{0, &throws_int}, CaseRunSettings{});
     const auto* failed = std::get_if<FailedWithMessage>(&int_report.outcome);
     ASSERT_NE(failed, nullptr);
     EXPECT_EQ(failed->message,
@@ -110,7 +110,7 @@ TEST(Capture, ReturnedFailureMessageIsWrittenNowhere) {
     CaseDescriptor descriptor;
     descriptor.name = "returns";
     descriptor.entry = CaseEntry::plain_case([] { return EntryResult{"returned message"}; });
-    CaseReport report = run_case(RunCase{0, descriptor}, CaseRunSettings{});
+    CaseReport report = run_case(RunCase{0, &descriptor}, CaseRunSettings{});
     EXPECT_TRUE(std::holds_alternative<Failed>(report.outcome));
     EXPECT_EQ(report.output, "");
 }

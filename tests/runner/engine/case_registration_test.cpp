@@ -104,5 +104,40 @@ TEST(TerminationResult, StatusZeroIsSuccessAndAnyOtherNamesItself) {
     for (const Row& row : rows) EXPECT_EQ(engine::termination_result(row.status), row.expected) << row.status;
 }
 
+TEST(SortByName, OrdersByBytesAndKeepsRowsOfOneNameInRegistrationOrder) {
+    // Each row is written "name/line"; the line tells rows of one name apart.
+    struct Row {
+        std::vector<std::string> given;
+        std::vector<std::string> sorted;
+        const char* why;
+    };
+    const Row rows[] = {
+        {{}, {}, "no rows"},
+        {{"a/1", "b/2", "c/3"}, {"a/1", "b/2", "c/3"}, "already in order"},
+        {{"c/1", "b/2", "a/3"}, {"a/3", "b/2", "c/1"}, "reversed: one swap, a fixed point"},
+        {{"b/1", "c/2", "a/3", "e/4", "d/5"}, {"a/3", "b/1", "c/2", "d/5", "e/4"}, "a cycle of three and one of two"},
+        {{"b/1", "a/2", "b/3", "a/4"}, {"a/2", "a/4", "b/1", "b/3"}, "equal names keep their order"},
+        {{"b", "B", "a_1", "a", "\xc3\xa9"}, {"B", "a", "a_1", "b", "\xc3\xa9"}, "byte order"},
+    };
+    auto row_of = [](const std::string& text) {
+        engine::CaseDescriptor row;
+        const std::size_t slash = text.find('/');
+        row.name = text.substr(0, slash);
+        if (slash != std::string::npos) row.start_line = std::stoull(text.substr(slash + 1));
+        return row;
+    };
+    auto text_of = [](const engine::CaseDescriptor& row) {
+        return row.start_line == 0 ? row.name : row.name + "/" + std::to_string(row.start_line);
+    };
+    for (const Row& row : rows) {
+        std::vector<engine::CaseDescriptor> table;
+        for (const std::string& text : row.given) table.push_back(row_of(text));
+        engine::sort_by_name(table);
+        std::vector<std::string> sorted;
+        for (const engine::CaseDescriptor& descriptor : table) sorted.push_back(text_of(descriptor));
+        EXPECT_EQ(sorted, row.sorted) << row.why;
+    }
+}
+
 }  // namespace
 }  // namespace runner::test_support

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <deque>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
+#include "runner/engine/selection.hpp"
 
 namespace runner_tests {
 
@@ -13,6 +17,22 @@ inline const std::vector<std::string> golden_names = {
     "golden_list_empty",            "golden_session_resume_empty", "golden_setup",
     "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
 };
+
+// A plan that owns its rows, for runs built without a table: ids in the
+// given order, benchmarks in the benchmark list, every other row plain.
+inline runner::engine::RunPlan plan_owning(std::vector<runner::engine::CaseDescriptor> rows) {
+    using namespace runner::engine;
+    RunPlan plan;
+    auto owned = std::make_shared<std::deque<CaseDescriptor>>(std::make_move_iterator(rows.begin()),
+                                                              std::make_move_iterator(rows.end()));
+    CaseId id = 0;
+    for (const CaseDescriptor& row : *owned) {
+        RunCase run_case{id++, &row};
+        (row.is_benchmark() ? plan.benchmarks : plan.plain).push_back(run_case);
+    }
+    plan.owned_rows = std::move(owned);
+    return plan;
+}
 
 inline runner::engine::CaseDescriptor plain_row(std::string name) {
     runner::engine::CaseDescriptor row;

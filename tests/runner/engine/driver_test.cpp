@@ -12,6 +12,7 @@
 #include "runner/engine/failure.hpp"
 #include "runner/engine/selection.hpp"
 #include "runner/engine/shuffle.hpp"
+#include "tests/runner/engine/case_tables.hpp"
 
 namespace runner::engine {
 namespace {
@@ -38,16 +39,7 @@ CaseDescriptor benchmark_case(std::string name, BenchFunction body) {
 EntryResult passes() { return std::nullopt; }
 
 RunPlan plan_of(std::vector<CaseDescriptor> cases) {
-    RunPlan plan;
-    CaseId id = 0;
-    for (auto& descriptor : cases) {
-        RunCase run_case{id++, std::move(descriptor)};
-        if (run_case.descriptor.is_benchmark())
-            plan.benchmarks.push_back(std::move(run_case));
-        else
-            plan.plain.push_back(std::move(run_case));
-    }
-    return plan;
+    return runner_tests::plan_owning(std::move(cases));
 }
 
 std::string outcome_word(const CaseOutcome& outcome) {
@@ -71,10 +63,10 @@ public:
                 if constexpr (std::is_same_v<Event, RunStarting>)
                     return "RunStarting " + std::to_string(e.count) +
                            (e.shuffle_seed ? " seed " + std::to_string(*e.shuffle_seed) : "");
-                if constexpr (std::is_same_v<Event, CaseStarting>) return "CaseStarting " + e.descriptor.name;
-                if constexpr (std::is_same_v<Event, CaseRunningLong>) return "CaseRunningLong " + e.descriptor.name;
+                if constexpr (std::is_same_v<Event, CaseStarting>) return "CaseStarting " + e.descriptor->name;
+                if constexpr (std::is_same_v<Event, CaseRunningLong>) return "CaseRunningLong " + e.descriptor->name;
                 if constexpr (std::is_same_v<Event, CaseFinished>)
-                    return "CaseFinished " + e.report.descriptor.name + " " + outcome_word(e.report.outcome);
+                    return "CaseFinished " + e.report.descriptor->name + " " + outcome_word(e.report.outcome);
             },
             event);
         if (const auto* finished = std::get_if<CaseFinished>(&event)) reports.push_back(finished->report);
@@ -267,9 +259,9 @@ TEST(RunDriver, SeedShufflesThePlainListAfterRunStarting) {
     std::vector<std::string> lines = {"FilteredOut 0", "RunStarting 5 seed 7"};
     std::vector<std::string> shuffled_names;
     for (const RunCase& shuffled : expected.plain) {
-        shuffled_names.push_back(shuffled.descriptor.name);
-        lines.push_back("CaseStarting " + shuffled.descriptor.name);
-        lines.push_back("CaseFinished " + shuffled.descriptor.name + " Passed");
+        shuffled_names.push_back(shuffled.descriptor->name);
+        lines.push_back("CaseStarting " + shuffled.descriptor->name);
+        lines.push_back("CaseFinished " + shuffled.descriptor->name + " Passed");
     }
     ASSERT_NE(shuffled_names, (std::vector<std::string>{"a", "b", "c", "d", "e"}));
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace runner::engine {
 namespace {
 
@@ -16,7 +18,7 @@ public:
     IoStatus case_start(const CaseDescriptor& d) override { return note("case_start " + d.name); }
     IoStatus case_timeout(const CaseDescriptor& d) override { return note("case_timeout " + d.name); }
     IoStatus case_result(const CaseReport& report, const RunState& state) override {
-        return note("case_result " + report.descriptor.name + " output=" + report.output + " counted=" +
+        return note("case_result " + report.descriptor->name + " output=" + report.output + " counted=" +
                     std::to_string(state.passed + state.failed + state.ignored + state.measured));
     }
     Result<bool, IoError> run_finish(const RunState& state) override {
@@ -32,10 +34,17 @@ private:
     }
 };
 
+// Reports borrow their descriptors, as from a case table; these stay for the
+// whole test program.
+const CaseDescriptor* row_named(std::string name) {
+    static std::deque<CaseDescriptor> rows;
+    CaseDescriptor& row = rows.emplace_back();
+    row.name = std::move(name);
+    return &row;
+}
+
 CaseReport report_of(std::string name, CaseOutcome outcome, std::string output = "") {
-    CaseDescriptor descriptor;
-    descriptor.name = std::move(name);
-    return CaseReport{0, std::move(descriptor), std::move(outcome), std::nullopt, std::move(output)};
+    return CaseReport{0, row_named(std::move(name)), std::move(outcome), std::nullopt, std::move(output)};
 }
 
 TEST(RunEventHandler, CallsTheReporterBeforeCountingTheCase) {
@@ -60,7 +69,21 @@ TEST(RunEventHandler, CallsTheReporterBeforeCountingTheCase) {
     ASSERT_EQ(state.failures.size(), 1u);
     EXPECT_EQ(state.failures[0].output, "printed\nnote: why");
     ASSERT_EQ(state.successes.size(), 1u);
-    EXPECT_EQ(state.successes[0].output, "out");
+    EXPECT_EQ(state.successes[0].descriptor->name, "a");
+}
+
+TEST(RunState, KeepsWhatAPassingCasePrintedOnlyWhenTheRunShowsIt) {
+    for (bool show_output : {false, true}) {
+        RunState state;
+        state.show_output = show_output;
+        record_outcome(state, report_of("p", Passed{}, "passing output"));
+        record_outcome(state, report_of("f", Failed{}, "failing output"));
+        ASSERT_EQ(state.successes.size(), 1u);
+        EXPECT_EQ(state.successes[0].descriptor->name, "p");
+        EXPECT_EQ(state.successes[0].output, show_output ? "passing output" : "") << show_output;
+        ASSERT_EQ(state.failures.size(), 1u);
+        EXPECT_EQ(state.failures[0].output, "failing output") << show_output;
+    }
 }
 
 TEST(RunState, EachOutcomeLandsInItsCounterAndList) {

@@ -67,17 +67,18 @@ TEST(SelectCases, FiltersSkipStringsPanicExclusionAndIgnoredModes) {
 std::vector<std::string> planned(const std::vector<RunCase>& cases) {
     std::vector<std::string> out;
     for (const RunCase& c : cases) {
-        const char* kind = c.descriptor.entry.kind == CaseEntry::Kind::Plain       ? "plain"
-                           : c.descriptor.entry.kind == CaseEntry::Kind::Benchmark ? "bench"
+        const char* kind = c.descriptor->entry.kind == CaseEntry::Kind::Plain       ? "plain"
+                           : c.descriptor->entry.kind == CaseEntry::Kind::Benchmark ? "bench"
                                                                                    : "bench-as-case";
-        out.push_back(std::to_string(c.id) + ":" + c.descriptor.name + ":" + kind);
+        out.push_back(std::to_string(c.id) + ":" + c.descriptor->name + ":" + kind);
     }
     return out;
 }
 
 TEST(PlanRun, BenchmarksRunAsCasesUnlessRequested) {
     SelectionSettings settings;
-    RunPlan plan = plan_run(mixed_table(), settings);
+    const std::vector<CaseDescriptor> table = mixed_table();
+    RunPlan plan = plan_run(table, settings);
     EXPECT_EQ(planned(plan.plain),
               (std::vector<std::string>{"0:a_plain:plain", "1:b_bench:bench-as-case", "2:c_ignored:plain",
                                         "3:d_panics:plain", "4:e_panics_with_text:plain",
@@ -89,7 +90,8 @@ TEST(PlanRun, BenchmarksRunAsCasesUnlessRequested) {
 TEST(PlanRun, IdsCountAcrossBothListsInSelectedOrder) {
     SelectionSettings settings;
     settings.run_benchmarks = true;
-    RunPlan plan = plan_run(mixed_table(), settings);
+    const std::vector<CaseDescriptor> table = mixed_table();
+    RunPlan plan = plan_run(table, settings);
     EXPECT_EQ(planned(plan.plain), (std::vector<std::string>{"0:a_plain:plain", "2:c_ignored:plain",
                                                              "3:d_panics:plain", "4:e_panics_with_text:plain"}));
     EXPECT_EQ(planned(plan.benchmarks), (std::vector<std::string>{"1:b_bench:bench", "5:f_ignored_bench:bench"}));
@@ -99,22 +101,24 @@ TEST(PlanRun, IdsCountAcrossBothListsInSelectedOrder) {
 TEST(PlanRun, FilteredOutCountsRemovedRowsOnly) {
     SelectionSettings only;
     only.ignored_mode = IgnoredMode::Only;
-    EXPECT_EQ(plan_run(mixed_table(), only).filtered_out, 4u);
+    const std::vector<CaseDescriptor> table = mixed_table();
+    EXPECT_EQ(plan_run(table, only).filtered_out, 4u);
 
     SelectionSettings skip_and_panic;
     skip_and_panic.skip = {"a_"};
     skip_and_panic.exclude_should_panic = true;
-    EXPECT_EQ(plan_run(mixed_table(), skip_and_panic).filtered_out, 3u);
+    EXPECT_EQ(plan_run(table, skip_and_panic).filtered_out, 3u);
 
     // Ignored rows and plain cases under --bench stay selected, so they are not filtered out.
     SelectionSettings bench;
     bench.run_benchmarks = true;
-    EXPECT_EQ(plan_run(mixed_table(), bench).filtered_out, 0u);
+    EXPECT_EQ(plan_run(table, bench).filtered_out, 0u);
 
     SelectionSettings nothing;
     nothing.filters = {"deliver"};
     nothing.exact = true;
-    EXPECT_EQ(plan_run(golden_table(), nothing).filtered_out, 9u);
+    const std::vector<CaseDescriptor> golden = golden_table();
+    EXPECT_EQ(plan_run(golden, nothing).filtered_out, 9u);
 }
 
 }  // namespace

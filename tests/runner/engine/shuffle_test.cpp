@@ -16,12 +16,13 @@ using runner_tests::golden_table;
 
 std::vector<std::string> names_of(const std::vector<RunCase>& cases) {
     std::vector<std::string> names;
-    for (const RunCase& c : cases) names.push_back(c.descriptor.name);
+    for (const RunCase& c : cases) names.push_back(c.descriptor->name);
     return names;
 }
 
 TEST(Shuffle, DigestAndFirstStepOfTheGoldenNames) {
-    RunPlan plan = plan_run(golden_table(), SelectionSettings{});
+    const std::vector<CaseDescriptor> table = golden_table();
+    RunPlan plan = plan_run(table, SelectionSettings{});
     const std::uint64_t digest = name_list_digest(plan.plain);
     EXPECT_EQ(digest, 1755015437173019377ULL);
     EXPECT_EQ(next_shuffle_state(0, digest), 11788001252860224178ULL);
@@ -52,16 +53,18 @@ TEST(Shuffle, SeedsGiveTheirFixedOrders) {
         SCOPED_TRACE("seed " + std::to_string(c.seed));
         SelectionSettings selection;
         selection.filters = c.filters;
-        RunPlan plan = plan_run(golden_table(), selection);
+        const std::vector<CaseDescriptor> table = golden_table();
+        RunPlan plan = plan_run(table, selection);
         shuffle_cases(c.seed, plan.plain);
         EXPECT_EQ(names_of(plan.plain), c.order);
     }
 }
 
 TEST(Shuffle, CasesKeepTheirIds) {
-    RunPlan plan = plan_run(golden_table(), SelectionSettings{});
+    const std::vector<CaseDescriptor> table = golden_table();
+    RunPlan plan = plan_run(table, SelectionSettings{});
     shuffle_cases(1, plan.plain);
-    for (const RunCase& c : plan.plain) EXPECT_EQ(golden_names.at(c.id), c.descriptor.name);
+    for (const RunCase& c : plan.plain) EXPECT_EQ(golden_names.at(c.id), c.descriptor->name);
 }
 
 TEST(ShuffleSeed, OptionThenClockThenNone) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <regex>
 #include <stdexcept>
 #include <string>
@@ -41,13 +42,15 @@ const ThrownValue thrown_values[] = {
 };
 
 CaseReport run_throwing(const ThrownValue& value, PanicExpectation expectation) {
-    return run_case(RunCase{0, CaseDescriptor{.name = "throws",
-                                              .source_file = "tests/engine.cpp",
-                                              .start_line = 3,
-                                              .start_col = 4,
-                                              .should_panic = std::move(expectation),
-                                              .entry = CaseEntry::plain_case(value.body)}},
-                    CaseRunSettings{});
+    // The report borrows its descriptor, as from a case table.
+    static std::deque<CaseDescriptor> rows;
+    const CaseDescriptor& row = rows.emplace_back(CaseDescriptor{.name = "throws",
+                                                                 .source_file = "tests/engine.cpp",
+                                                                 .start_line = 3,
+                                                                 .start_col = 4,
+                                                                 .should_panic = std::move(expectation),
+                                                                 .entry = CaseEntry::plain_case(value.body)});
+    return run_case(RunCase{0, &row}, CaseRunSettings{});
 }
 
 std::string mask_thread_id(const std::string& text) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <thread>
 
 #include "runner/engine/case_runner.hpp"
@@ -14,11 +15,13 @@ namespace {
 using std::chrono::milliseconds;
 
 RunCase unit_case(CaseFunction body) {
-    CaseDescriptor descriptor;
+    // Cases borrow their descriptors, as from a case table.
+    static std::deque<CaseDescriptor> rows;
+    CaseDescriptor& descriptor = rows.emplace_back();
     descriptor.name = "timed";
     descriptor.kind = CaseKind::Unit;
     descriptor.entry = CaseEntry::plain_case(std::move(body));
-    return RunCase{1, std::move(descriptor)};
+    return RunCase{1, &descriptor};
 }
 
 CaseFunction passing() {

@@ -14,6 +14,7 @@ using namespace std::chrono_literals;
 using engine::CaseOutcome;
 using engine::Duration;
 using testing::case_named;
+using testing::report_for;
 using testing::StringOutput;
 
 // Every operation hands over exactly one complete line in one write and never flushes.
@@ -122,7 +123,7 @@ TEST(JsonReporter, ResultLinesPerOutcome) {
         descriptor.ignore_message = c.ignore_message;
         engine::RunState state;
         state.show_output = c.show_output;
-        ASSERT_TRUE(reporter.case_result({0, descriptor, c.outcome, c.exec_time, std::string(c.output)}, state));
+        ASSERT_TRUE(reporter.case_result(report_for(descriptor, c.outcome, c.exec_time, std::string(c.output)), state));
         EXPECT_EQ(output.text(), "{ \"type\": \"test\", \"name\": \"c\", " + c.expected + " }\n") << c.why;
         expect_single_line_writes(output, 1);
     }
@@ -143,7 +144,7 @@ TEST(JsonReporter, SecondsInShortestPlainDecimal) {
     for (const auto& [time, expected] : cases) {
         StringOutput output;
         JsonReporter reporter(output);
-        ASSERT_TRUE(reporter.case_result({0, case_named("t"), engine::Passed{}, time, ""}, engine::RunState{}));
+        ASSERT_TRUE(reporter.case_result(report_for(case_named("t"), engine::Passed{}, time, ""), engine::RunState{}));
         EXPECT_EQ(output.text(),
                   std::string("{ \"type\": \"test\", \"name\": \"t\", \"event\": \"ok\", \"exec_time\": ") + expected +
                       " }\n");
@@ -157,8 +158,8 @@ TEST(JsonReporter, BenchLineHasNoTimeNorOutput) {
     state.show_output = true;
     engine::BenchSamples with_bytes{.median = 1234.5, .min = 1000, .max = 1500.25, .sum = 60000, .mb_per_second = 80};
     engine::BenchSamples without_bytes{.median = 0.25, .min = 0.25, .max = 0.25, .sum = 12.5, .mb_per_second = 0};
-    ASSERT_TRUE(reporter.case_result({0, case_named("b\"1"), engine::Measured{with_bytes}, 3s, "printed"}, state));
-    ASSERT_TRUE(reporter.case_result({0, case_named("b2"), engine::Measured{without_bytes}, std::nullopt, ""}, state));
+    ASSERT_TRUE(reporter.case_result(report_for(case_named("b\"1"), engine::Measured{with_bytes}, 3s, "printed"), state));
+    ASSERT_TRUE(reporter.case_result(report_for(case_named("b2"), engine::Measured{without_bytes}, std::nullopt, ""), state));
     EXPECT_EQ(output.text(),
               "{ \"type\": \"bench\", \"name\": \"b\\\"1\", \"median\": 1234.5, \"deviation\": 500.25, "
               "\"mib_per_second\": 80 }\n"
@@ -208,7 +209,7 @@ TEST(JsonReporter, WriteErrorsComeBack) {
     output.refuse_from_write = 0;
     JsonReporter reporter(output);
     EXPECT_FALSE(reporter.run_start(1, std::nullopt));
-    EXPECT_FALSE(reporter.case_result({0, case_named("c"), engine::Failed{}, std::nullopt, "x"}, engine::RunState{}));
+    EXPECT_FALSE(reporter.case_result(report_for(case_named("c"), engine::Failed{}, std::nullopt, "x"), engine::RunState{}));
     auto finished = reporter.run_finish(engine::RunState{});
     ASSERT_FALSE(finished);
     EXPECT_EQ(finished.error().kind, platform::IoErrorKind::BrokenPipe);

@@ -12,6 +12,7 @@ namespace {
 using namespace std::chrono_literals;
 using engine::CaseKind;
 using testing::case_named;
+using testing::report_for;
 using testing::StringOutput;
 
 const std::string declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
@@ -53,7 +54,7 @@ struct RecordedRun {
 
     void result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
                 std::optional<engine::Duration> time, std::string_view captured) {
-        ASSERT_TRUE(reporter.case_result({0, descriptor, outcome, time, std::string(captured)}, state));
+        ASSERT_TRUE(reporter.case_result(report_for(descriptor, outcome, time, std::string(captured)), state));
         if (std::holds_alternative<engine::Passed>(outcome)) ++state.passed;
         if (engine::is_failure(outcome)) ++state.failed;
         if (std::holds_alternative<engine::Ignored>(outcome)) ++state.ignored;

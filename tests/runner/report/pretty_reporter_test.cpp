@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/runner/report/run_player.hpp"
+#include "tests/runner/report/string_output.hpp"
 
 namespace runner::report {
 namespace {
@@ -22,6 +23,7 @@ using testing::bench_case;
 using testing::FakeOutput;
 using testing::ignored_case;
 using testing::measured;
+using testing::report_for;
 using testing::plain_case;
 using testing::RunPlayer;
 
@@ -298,7 +300,7 @@ TEST(PrettyRun, ExecutionTimesColoredByTheLimitsOfTheCaseKind) {
         auto descriptor = plain_case("t");
         descriptor.kind = c.kind;
         ASSERT_TRUE(reporter.case_start(descriptor).has_value());
-        ASSERT_TRUE(reporter.case_result({0, descriptor, Passed{}, c.time, ""}, {}).has_value());
+        ASSERT_TRUE(reporter.case_result(report_for(descriptor, Passed{}, c.time, ""), {}).has_value());
         EXPECT_EQ(terminal.pending(), "");
         EXPECT_EQ(terminal.shown(), "test t ... [fg:2]ok[reset]" + c.after_word) << c.why;
     }
@@ -309,7 +311,7 @@ TEST(PrettyRun, ExecutionTimesNeedTimingAndStayPlainWithoutColor) {
     auto line = [&](PrettySettings settings) {
         FakeOutput terminal(FakeOutput::Kind::Terminal);
         PrettyReporter reporter(terminal, settings);
-        EXPECT_TRUE(reporter.case_result({0, plain_case("t"), Failed{}, 2s, ""}, {}).has_value());
+        EXPECT_TRUE(reporter.case_result(report_for(plain_case("t"), Failed{}, 2s, ""), {}).has_value());
         return terminal.shown();
     };
     EXPECT_EQ(line({.use_color = false, .timing = timing, .multithreaded = true}), "test t ... FAILED <2.000s>\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,13 @@ using engine::CaseWithOutput;
 using testing::FakeOutput;
 using testing::plain_case;
 
+// The lists borrow their descriptors, as from a case table; these stay for
+// the whole test program.
+const engine::CaseDescriptor* row(std::string name) {
+    static std::deque<engine::CaseDescriptor> rows;
+    return &rows.emplace_back(plain_case(std::move(name)));
+}
+
 std::string section(const std::vector<CaseWithOutput>& cases, std::string_view title) {
     FakeOutput output;
     auto status = results_section(output, cases, title);
@@ -24,9 +32,9 @@ std::string section(const std::vector<CaseWithOutput>& cases, std::string_view t
 
 TEST(ResultsSection, OutputsInListOrderThenSortedNames) {
     const std::vector<CaseWithOutput> cases = {
-        {plain_case("zeta"), "line one\n"},
-        {plain_case("alpha"), "no line end"},
-        {plain_case("beta"), ""},
+        {row("zeta"), "line one\n"},
+        {row("alpha"), "no line end"},
+        {row("beta"), ""},
     };
     EXPECT_EQ(section(cases, "failures"),
               "\nfailures:\n"
@@ -41,7 +49,7 @@ TEST(ResultsSection, OutputsInListOrderThenSortedNames) {
 }
 
 TEST(ResultsSection, NamesOnlyWhenNoCaseHasOutput) {
-    EXPECT_EQ(section({{plain_case("b"), ""}, {plain_case("a"), ""}}, "failures (time limit exceeded)"),
+    EXPECT_EQ(section({{row("b"), ""}, {row("a"), ""}}, "failures (time limit exceeded)"),
               "\nfailures (time limit exceeded):\n"
               "\nfailures (time limit exceeded):\n"
               "    a\n"
@@ -56,8 +64,8 @@ TEST(ResultsSection, SortsNamesByBytes) {
     // Upper case before lower case, a prefix before its extensions, and a
     // non-ASCII lead byte after every ASCII one.
     const std::vector<CaseWithOutput> cases = {
-        {plain_case("b"), ""}, {plain_case("\u00e9"), ""}, {plain_case("a_1"), ""},
-        {plain_case("a"), ""}, {plain_case("B"), ""},
+        {row("b"), ""}, {row("\u00e9"), ""}, {row("a_1"), ""},
+        {row("a"), ""}, {row("B"), ""},
     };
     EXPECT_EQ(section(cases, "failures"),
               "\nfailures:\n\nfailures:\n    B\n    a\n    a_1\n    b\n    \u00e9\n");
@@ -65,7 +73,7 @@ TEST(ResultsSection, SortsNamesByBytes) {
 
 TEST(ResultsSection, ReplacesInvalidUtf8InOutput) {
     const std::vector<CaseWithOutput> cases = {
-        {plain_case("bad"), "lone \xff byte, cut \xe2\x82 sequence, kept \u00e9\n"},
+        {row("bad"), "lone \xff byte, cut \xe2\x82 sequence, kept \u00e9\n"},
     };
     EXPECT_EQ(section(cases, "failures"),
               "\nfailures:\n\n"

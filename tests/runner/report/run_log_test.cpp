@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,10 +22,22 @@ using engine::CaseOutcome;
 using engine::CaseReport;
 using test_support::TemporaryDirectory;
 
+// Reports borrow their descriptors, as from a case table; these stay for the
+// whole test program.
+const CaseDescriptor* row_named(std::string name, std::optional<std::string> ignore_message = std::nullopt) {
+    static std::deque<CaseDescriptor> rows;
+    CaseDescriptor& row = rows.emplace_back();
+    row.name = std::move(name);
+    row.ignore_message = std::move(ignore_message);
+    return &row;
+}
+
+CaseReport report_of(const CaseDescriptor* row, CaseOutcome outcome) {
+    return CaseReport{0, row, std::move(outcome), std::nullopt, ""};
+}
+
 CaseReport report_of(std::string name, CaseOutcome outcome) {
-    CaseDescriptor descriptor;
-    descriptor.name = std::move(name);
-    return CaseReport{0, std::move(descriptor), std::move(outcome), std::nullopt, ""};
+    return report_of(row_named(std::move(name)), std::move(outcome));
 }
 
 std::string read_file(const std::filesystem::path& path) {
@@ -35,8 +48,7 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 TEST(RunLog, OneLinePerOutcome) {
-    CaseReport ignored_with_message = report_of("i", engine::Ignored{});
-    ignored_with_message.descriptor.ignore_message = "slow";
+    CaseReport ignored_with_message = report_of(row_named("i", "slow"), engine::Ignored{});
     CaseReport timed = report_of("t", engine::Passed{});
     timed.exec_time = std::chrono::milliseconds(1500);
     const struct {
@@ -67,7 +79,7 @@ public:
         return note(std::string(kind_word) + " " + descriptor.name);
     }
     IoStatus case_result(const CaseReport& report, const engine::RunState&) override {
-        return note("result " + report.descriptor.name);
+        return note("result " + report.descriptor->name);
     }
 
 private:
@@ -106,8 +118,8 @@ TEST(WithRunLog, EmptiesTheFileThenLogsEachListedCaseAfterTheReporter) {
     std::filesystem::path log = dir.write_file("list.log", "old content that must go\n");
     Logged logged = with_log(log, LogPlace::AfterReport, /*fail_at=*/1);
     EXPECT_EQ(read_file(log), "");
-    ASSERT_TRUE(logged.both->case_discovered(report_of("a", engine::Passed{}).descriptor, "test"));
-    IoStatus failed = logged.both->case_discovered(report_of("b", engine::Passed{}).descriptor, "benchmark");
+    ASSERT_TRUE(logged.both->case_discovered(*row_named("a"), "test"));
+    IoStatus failed = logged.both->case_discovered(*row_named("b"), "benchmark");
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().kind, platform::IoErrorKind::BrokenPipe);
     EXPECT_EQ(logged.reporter->calls, (std::vector<std::string>{"test a", "benchmark b"}));

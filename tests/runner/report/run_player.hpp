@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 
@@ -60,7 +61,9 @@ public:
     void running_long(const CaseDescriptor& descriptor) { check(reporter_.case_timeout(descriptor)); }
     void finished(const CaseDescriptor& descriptor, const CaseOutcome& outcome, std::string output = {},
                   std::optional<Duration> exec_time = std::nullopt) {
-        engine::CaseReport report{0, descriptor, outcome, exec_time, std::move(output)};
+        // The run state borrows the descriptor until the run ends, as it would from a case table.
+        const CaseDescriptor& row = rows_.emplace_back(descriptor);
+        engine::CaseReport report{0, &row, outcome, exec_time, std::move(output)};
         check(reporter_.case_result(report, state));
         engine::record_outcome(state, report);
     }
@@ -85,6 +88,7 @@ private:
     }
 
     engine::Reporter& reporter_;
+    std::deque<CaseDescriptor> rows_;
     FakeOutput& output_;
 };
 

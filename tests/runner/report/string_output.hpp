@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
+#include "runner/engine/case_outcome.hpp"
 #include "runner/report/report_output.hpp"
 
 namespace runner::report::testing {
@@ -36,6 +37,14 @@ public:
     std::size_t flushes = 0;
     std::optional<std::size_t> refuse_from_write;
 };
+
+// A report on `descriptor`, which it borrows as a run borrows a table row:
+// build it within the call that reads it.
+inline engine::CaseReport report_for(const engine::CaseDescriptor& descriptor, engine::CaseOutcome outcome,
+                                     std::optional<engine::Duration> exec_time = std::nullopt,
+                                     std::string output = {}) {
+    return engine::CaseReport{0, &descriptor, std::move(outcome), exec_time, std::move(output)};
+}
 
 inline engine::CaseDescriptor case_named(std::string name, engine::CaseKind kind = engine::CaseKind::Integration) {
     engine::CaseDescriptor descriptor;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/runner/report/run_player.hpp"
+#include "tests/runner/report/string_output.hpp"
 
 namespace runner::report {
 namespace {
@@ -20,6 +21,7 @@ using testing::bench_case;
 using testing::FakeOutput;
 using testing::ignored_case;
 using testing::measured;
+using testing::report_for;
 using testing::plain_case;
 using testing::RunPlayer;
 
@@ -222,8 +224,8 @@ TEST(TerseRun, NeverShowsExecutionTimes) {
     FakeOutput output;
     TerseReporter reporter(output, {});
     ASSERT_TRUE(reporter.run_start(2, std::nullopt).has_value());
-    ASSERT_TRUE(reporter.case_result({0, plain_case("a"), Passed{}, 3s, ""}, {}).has_value());
-    ASSERT_TRUE(reporter.case_result({0, plain_case("b"), Failed{}, 3s, ""}, {}).has_value());
+    ASSERT_TRUE(reporter.case_result(report_for(plain_case("a"), Passed{}, 3s, ""), {}).has_value());
+    ASSERT_TRUE(reporter.case_result(report_for(plain_case("b"), Failed{}, 3s, ""), {}).has_value());
     EXPECT_EQ(output.shown(), "\nrunning 2 tests\n. 1/2\nb --- FAILED\n");
 }
 

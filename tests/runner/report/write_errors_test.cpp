@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "runner/report/pretty_reporter.hpp"
 #include "runner/report/terse_reporter.hpp"
 #include "tests/runner/report/run_player.hpp"
+#include "tests/runner/report/string_output.hpp"
 
 namespace runner::report {
 namespace {
@@ -22,6 +24,7 @@ using testing::FakeOutput;
 using testing::ignored_case;
 using testing::measured;
 using testing::plain_case;
+using testing::report_for;
 using Operation = FakeOutput::Operation;
 
 // One reporter call that answers only with its error, if any.
@@ -36,6 +39,8 @@ std::optional<IoError> error_of(const IoStatus& status) {
 // time, marks, progress, results sections and the summary.
 std::vector<Step> run_steps() {
     static const RunState before;
+    // The run state borrows its descriptors, as from a case table.
+    static const std::deque<engine::CaseDescriptor> rows = {plain_case("a"), plain_case("b"), plain_case("e")};
     static const RunState after = [] {
         RunState state;
         state.total = 5;
@@ -45,14 +50,14 @@ std::vector<Step> run_steps() {
         state.measured = 1;
         state.show_output = true;
         state.elapsed = 2s;
-        state.successes.push_back({plain_case("a"), "out\n"});
-        state.failures.push_back({plain_case("b"), "boom"});
-        state.time_limit_failures.push_back({plain_case("e"), ""});
+        state.successes.push_back({&rows[0], "out\n"});
+        state.failures.push_back({&rows[1], "boom"});
+        state.time_limit_failures.push_back({&rows[2], ""});
         return state;
     }();
     auto result = [](engine::CaseDescriptor descriptor, engine::CaseOutcome outcome) -> Step {
         return [=](Reporter& reporter) {
-            return error_of(reporter.case_result({0, descriptor, outcome, 1500ms, ""}, before));
+            return error_of(reporter.case_result(report_for(descriptor, outcome, 1500ms), before));
         };
     };
     return {
@@ -149,7 +154,7 @@ TEST(WriteErrors, FailedColorSwitchLeavesTheWordUnwritten) {
     FakeOutput terminal(FakeOutput::Kind::Terminal);
     terminal.fail_on(Operation::SetForeground, 1);
     PrettyReporter reporter(terminal, {.use_color = true, .multithreaded = true});
-    auto status = reporter.case_result({0, plain_case("a"), engine::Passed{}, std::nullopt, ""}, {});
+    auto status = reporter.case_result(report_for(plain_case("a"), engine::Passed{}), {});
     ASSERT_FALSE(status.has_value());
     EXPECT_EQ(status.error().message, "fake output closed");
     EXPECT_EQ(terminal.shown(), "test a ... ");
@@ -161,7 +166,8 @@ TEST(WriteErrors, FailedWriteInRunFinishIsAnswered) {
     TerseReporter reporter(output, {});
     RunState state;
     state.failed = 1;
-    state.failures.push_back({plain_case("x"), "out"});
+    const engine::CaseDescriptor row = plain_case("x");
+    state.failures.push_back({&row, "out"});
     output.fail_on(Operation::Write, 3);  // the captured output block
     auto passed = reporter.run_finish(state);
     ASSERT_FALSE(passed.has_value());

@@ -66,7 +66,8 @@ TEST(ConsoleTerminal, ColorsAWordWithTheMappedAttributesAndRestoresTheConsolesOw
     for (const Case& c : cases) {
         Journal journal;
         ConsoleTerminal terminal(std::make_unique<JournalOutput>(&journal), journal_console(&journal, c.initial));
-        ASSERT_TRUE(report::write_colored(terminal, true, "ok", c.color)) << c.why;
+        // As a reporter operation writes it: the word, then the operation's one flush.
+        ASSERT_TRUE(report::flushed(terminal, report::write_colored(terminal, true, "ok", c.color))) << c.why;
         // Each change flushes first, so that earlier text keeps the colour it was written in.
         const Journal expected = {"flush", attribute_entry(c.colored), "ok", "flush", attribute_entry(c.restored),
                                   "flush"};
@@ -99,20 +100,20 @@ TEST(ConsoleTerminal, StandsInOnlyWhenNoDescriptionIsFound) {
     auto console = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term,
                                         journal_console(&journal, 0x07));
     ASSERT_NE(dynamic_cast<ConsoleTerminal*>(console.get()), nullptr);
-    ASSERT_TRUE(report::write_colored(*console, true, "FAILED", 1));
+    ASSERT_TRUE(report::flushed(*console, report::write_colored(*console, true, "FAILED", 1)));
     EXPECT_EQ(journal, (Journal{"flush", "attribute 0x04", "FAILED", "flush", "attribute 0x07", "flush"}));
 
     journal.clear();
     TerminalEnvironment mintty{.msyscon = "mintty.exe"};
     auto builtin = open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty,
                                         journal_console(&journal, 0x07));
-    ASSERT_TRUE(report::write_colored(*builtin, true, "ok", 2));
+    ASSERT_TRUE(report::flushed(*builtin, report::write_colored(*builtin, true, "ok", 2)));
     EXPECT_EQ(journal, (Journal{"\x1b[32m", "ok", "\x1b[0m", "flush"}));
 
     journal.clear();
     auto plain = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term);
     EXPECT_FALSE(plain->is_terminal());
-    ASSERT_TRUE(report::write_colored(*plain, true, "ok", 2));
+    ASSERT_TRUE(report::flushed(*plain, report::write_colored(*plain, true, "ok", 2)));
     EXPECT_EQ(journal, (Journal{"ok", "flush"}));
 }
 
