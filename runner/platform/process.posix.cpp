@@ -78,6 +78,8 @@ std::vector<std::string> child_environment(const Command& command) {
     auto is_overridden = [&](std::string_view name) {
         for (const auto& [added, value] : command.environment)
             if (added == name) return true;
+        for (const auto& removed : command.removed)
+            if (removed == name) return true;
         return false;
     };
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)
