@@ -13,6 +13,13 @@ namespace runner::platform {
 //
 // Call it before starting any thread: the signals are blocked in the calling
 // thread, and threads inherit that. Only the first call has an effect.
+//
+// On Windows the console's control events take the signals' place (Ctrl+C,
+// Ctrl+Break, the console closing, logoff, shutdown): `clean_up` runs on the
+// thread the system calls the handler on, and the process then ends with 128
+// plus the number of the matching signal, as a POSIX shell reports it (see
+// interruption.windows.hpp). A process started with Ctrl+C ignored never sees
+// that event.
 void watch_interruptions(std::function<void()> clean_up);
 
 }  // namespace runner::platform

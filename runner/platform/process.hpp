@@ -23,6 +23,9 @@ struct Command {
     // Applied in order on top of the parent's environment: a later entry
     // replaces an earlier one, or an inherited variable, of the same name.
     std::vector<std::pair<std::string, std::string>> environment;
+    // Inherited variables the child starts without (an addition of the same
+    // name still applies). Tests use it to start from a known environment.
+    std::vector<std::string> removed = {};
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));
@@ -30,6 +33,10 @@ struct Command {
     }
     Command& env(std::string name, std::string value) {
         environment.emplace_back(std::move(name), std::move(value));
+        return *this;
+    }
+    Command& env_remove(std::string name) {
+        removed.push_back(std::move(name));
         return *this;
     }
 };
@@ -62,7 +69,10 @@ public:
     // this process ignores or blocks (the runner ignores SIGPIPE), and it
     // inherits no descriptor besides its three pipes. On Windows the child
     // gets an explicit environment block and inherits only the three pipe
-    // handles; a bare program name is searched for in PATH, with ".exe" added.
+    // handles; a bare program name without an extension is searched for in
+    // PATH, trying each extension of PATHEXT in turn. Environment values that
+    // are not UTF-8 reach a Windows child with each stray byte as an unpaired
+    // surrogate, so that the child sees a value that is not Unicode either.
     static Result<Child, IoError> spawn(const Command& command);
 
     Child(Child&&) noexcept;

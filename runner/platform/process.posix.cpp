@@ -98,6 +98,8 @@ std::vector<char*> child_environment(const Command& command, std::vector<std::st
     auto is_overridden = [&](std::string_view name) {
         for (const auto& [added_name, value] : command.environment)
             if (added_name == name) return true;
+        for (const auto& removed : command.removed)
+            if (removed == name) return true;
         return false;
     };
     for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry)

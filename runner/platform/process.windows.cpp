@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "runner/platform/process.hpp"
+#include "runner/platform/program_search.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
 #include "runner/platform/windows_text.windows.hpp"
 
@@ -89,16 +90,20 @@ std::vector<std::wstring> child_environment(const Command& command) {
             return same_name(entry.first, wide_name);
         });
         if (same != added.end()) added.erase(same);
-        added.emplace_back(std::move(wide_name), windows::to_wide(value));
+        added.emplace_back(std::move(wide_name), windows::to_wide_escaping(value));
     }
+    std::vector<std::wstring> removed;
+    for (const auto& name : command.removed) removed.push_back(windows::to_wide(name));
 
     std::vector<std::wstring> entries;
     if (wchar_t* block = ::GetEnvironmentStringsW()) {
         for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
             std::wstring_view text(entry);
             std::wstring_view name = variable_name(text);
-            bool overridden = std::any_of(added.begin(), added.end(),
-                                          [&](const auto& addition) { return same_name(addition.first, name); });
+            bool overridden =
+                std::any_of(added.begin(), added.end(),
+                            [&](const auto& addition) { return same_name(addition.first, name); }) ||
+                std::any_of(removed.begin(), removed.end(), [&](const auto& gone) { return same_name(gone, name); });
             if (!overridden) entries.emplace_back(text);
         }
         ::FreeEnvironmentStringsW(block);
@@ -128,37 +133,29 @@ std::wstring environment_block(const std::vector<std::wstring>& entries) {
     return block;
 }
 
-// The value of PATH as the child will see it.
-std::wstring search_path(const std::vector<std::wstring>& environment) {
+// The value of variable `name` as the child will see it.
+std::optional<std::wstring> variable_value(const std::vector<std::wstring>& environment, std::wstring_view name) {
     for (const auto& entry : environment)
-        if (same_name(variable_name(entry), L"PATH")) return entry.substr(entry.find(L'=', 1) + 1);
-    return L"";
+        if (same_name(variable_name(entry), name)) return entry.substr(entry.find(L'=', 1) + 1);
+    return std::nullopt;
 }
 
-bool is_file(const std::filesystem::path& path) {
+bool is_file(const std::wstring& path) {
     DWORD attributes = ::GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
-// A bare program name is looked up in the folders of PATH, with ".exe" added
-// when it has no extension; a path is taken as it is.
+// A bare program name is looked up in the folders of the child's PATH, with
+// the child's PATHEXT; a path is taken as it is.
 Result<std::filesystem::path, IoError> program_to_start(const std::filesystem::path& program,
                                                         const std::vector<std::wstring>& environment) {
     if (program.empty() || program.has_parent_path()) return program;
-    std::filesystem::path file_name = program;
-    if (!file_name.has_extension()) file_name += L".exe";
-    std::wstring_view folders = search_path(environment);
-    while (!folders.empty()) {
-        std::size_t end = folders.find(L';');
-        std::wstring_view folder = folders.substr(0, end);
-        folders = end == std::wstring_view::npos ? std::wstring_view() : folders.substr(end + 1);
-        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"')
-            folder = folder.substr(1, folder.size() - 2);
-        if (folder.empty()) continue;
-        std::filesystem::path candidate = std::filesystem::path(folder) / file_name;
-        if (is_file(candidate)) return candidate;
-    }
-    return Err{IoError::from_os(ERROR_FILE_NOT_FOUND)};
+    std::optional<std::wstring> extensions = variable_value(environment, L"PATHEXT");
+    std::optional<std::wstring> found =
+        find_program(program.native(), variable_value(environment, L"PATH").value_or(L""),
+                     extensions ? std::optional<std::wstring_view>(*extensions) : std::nullopt, is_file);
+    if (!found) return Err{IoError::from_os(ERROR_FILE_NOT_FOUND)};
+    return std::filesystem::path(*found);
 }
 
 // Owns the attribute list that names the handles a child may inherit.

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "runner/platform/windows_text.windows.hpp"
+#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::platform::windows {
 namespace {
@@ -27,6 +28,25 @@ std::wstring to_wide(std::string_view utf8) {
     int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
     std::wstring wide(static_cast<std::size_t>(size > 0 ? size : 0), L'\0');
     if (size > 0) ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), size);
+    return wide;
+}
+
+std::wstring to_wide_escaping(std::string_view bytes) {
+    std::wstring wide;
+    while (!bytes.empty()) {
+        Utf8Character character = decode_utf8(bytes);
+        if (!character.well_formed) {
+            for (std::size_t i = 0; i < character.length; ++i)
+                wide += static_cast<wchar_t>(0xDC00 + static_cast<unsigned char>(bytes[i]));
+        } else if (character.code_point >= 0x10000) {
+            char32_t above = character.code_point - 0x10000;
+            wide += static_cast<wchar_t>(0xD800 + (above >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + (above & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(character.code_point);
+        }
+        bytes.remove_prefix(character.length);
+    }
     return wide;
 }
 

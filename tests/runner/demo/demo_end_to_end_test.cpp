@@ -88,7 +88,7 @@ TEST(DemoSuite, TerseShowsTheIgnoreMessageOfASingleIgnoredCase) {
 }
 
 TEST(DemoSuite, UnwritableStandardOutputIsAnIoError) {
-    ChildResult result = run_child(DEMO_SUITE, {"--exact", "passes"}, {}, "/dev/full");
+    ChildResult result = run_child_into_file(DEMO_SUITE, {"--exact", "passes"}, {}, "/dev/full");
     EXPECT_EQ(result.status, 101);
     EXPECT_TRUE(result.err.starts_with("error: io error when listing tests: ")) << result.err;
     EXPECT_NE(result.err.find("StorageFull"), std::string::npos) << result.err;

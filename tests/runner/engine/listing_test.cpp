@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -28,7 +27,8 @@ public:
     IoStatus case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) override {
         calls.push_back("case_discovered " + std::string(kind_word) + " " + descriptor.name +
                         (descriptor.ignore ? " ignored" : ""));
-        if (fail_discovery_at-- == 0) return Err{IoError::from_os(EPIPE)};
+        if (fail_discovery_at-- == 0)
+            return Err{IoError::custom(platform::IoErrorKind::BrokenPipe, "the reader went away")};
         return {};
     }
     IoStatus discovery_finish(const ListingState& state) override {

@@ -60,8 +60,10 @@ TEST(OutputOrder, UncapturedWritesStandBetweenTheirCasesReportLines) {
         options.insert(options.end(), {"--test-threads", "1", "--no-capture"});
         TemporaryDirectory directory;
         const std::string file = (directory.path() / "stdout").string();
-        ChildResult result = run_child(OUTPUT_ORDER_SUITE, with_filters(options), {{"TEST_ALLOW_UNSTABLE", "1"}},
-                                       scenario.into_file ? std::optional(file) : std::nullopt);
+        const EnvironmentChanges allow{{"TEST_ALLOW_UNSTABLE", "1"}};
+        ChildResult result = scenario.into_file
+                                 ? run_child_into_file(OUTPUT_ORDER_SUITE, with_filters(options), allow, file)
+                                 : run_child(OUTPUT_ORDER_SUITE, with_filters(options), allow);
         EXPECT_EQ(result.status, 101);
         std::string out = scenario.into_file ? directory.read_file("stdout") : result.out;
         expect_equals_file(mask_json_time(mask_varying(out)), expected_dir + scenario.expected);

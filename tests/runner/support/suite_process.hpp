@@ -17,17 +17,26 @@ struct ChildResult {
 // Environment changes for the child: a value sets the variable, nothing unsets it.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
+// Variables that steer the runner or the suites (TEST_*, TERM, ...): a child
+// starts without them unless a test sets them, so that tests do not depend on
+// the environment they run in.
+const std::vector<std::string>& steering_variables();
+
 // Runs `program` with `arguments` (the program name is added in front), with
-// standard input empty and both outputs collected. Variables that steer the
-// runner (TEST_*, TERM, ...) are unset unless `changes` sets them, so tests do
-// not depend on the environment they run in. When `stdout_path` is given,
-// standard output goes to that file instead of a pipe.
+// standard input empty and both outputs collected, the steering variables
+// unset and `changes` applied.
+ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
+                      const EnvironmentChanges& changes = {});
+
+// POSIX builds only (nothing defines them elsewhere):
+
+// As run_child, with standard output going to the file at `stdout_path`
+// (created or truncated) instead of a pipe; `out` stays empty.
+ChildResult run_child_into_file(const std::string& program, const std::vector<std::string>& arguments,
+                                const EnvironmentChanges& changes, const std::string& stdout_path);
+
 // This process's environment with the steering variables unset and `changes`
 // applied, as "NAME=value" entries.
 std::vector<std::string> child_environment(const EnvironmentChanges& changes);
-
-ChildResult run_child(const std::string& program, const std::vector<std::string>& arguments,
-                      const EnvironmentChanges& changes = {},
-                      const std::optional<std::string>& stdout_path = std::nullopt);
 
 }  // namespace runner::test_support

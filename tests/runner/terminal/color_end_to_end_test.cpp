@@ -70,7 +70,7 @@ protected:
     // The demo suite's standard output, written to a file, with times and thread ids masked.
     std::string run_to_file(const std::vector<std::string>& arguments, const EnvironmentChanges& changes) {
         const std::string path = (directory_.path() / ("out" + std::to_string(++runs_))).string();
-        ChildResult result = run_child(DEMO_SUITE, arguments, changes, path);
+        ChildResult result = run_child_into_file(DEMO_SUITE, arguments, changes, path);
         EXPECT_EQ(result.err, "");
         std::ifstream file(path, std::ios::binary);
         std::stringstream content;
