@@ -149,6 +149,7 @@ def breakdown(trace_path):
     calls.sort(key=lambda call: call[1])
     main = calls[0][0]
     own = {main}
+    parent = {}
     life = {}
     spent = collections.defaultdict(lambda: collections.Counter())
     counts = collections.Counter()
@@ -160,6 +161,7 @@ def breakdown(trace_path):
         counts[name] += 1
         if name in ("clone", "clone3") and "CLONE_THREAD" in args and result.isdigit():
             own.add(int(result))
+            parent[int(result)] = pid
         first, last = life.get(pid, (start, start + duration))
         life[pid] = (min(first, start), max(last, start + duration))
         category = classify(name, args, fds[pid], pipes)
@@ -184,8 +186,10 @@ def breakdown(trace_path):
         in_calls = sum(spent[pid].values())
         total.update(spent[pid])
         total["user space"] += max(0.0, (last - first) - in_calls)
-    # Reader threads of a case count with it: their whole life is reading.
+    # Threads that a case starts count with it: here they only read its tool's output.
     for pid in own - set(workers) - {main}:
+        if parent.get(pid) not in workers:
+            continue
         first, last = life[pid]
         total["reading output (helper threads)"] += last - first
     wall = calls[-1][1] + calls[-1][5] - calls[0][1]
@@ -235,7 +239,7 @@ def print_breakdown(results):
     for edge in results[0][1][5]:
         print(f"  {edge:<34}" + "".join(f"{result[5][edge] * 1000:16.2f}" for _, result in results))
     print(f"  {'traced wall time':<34}" + "".join(f"{result[4] * 1000:16.2f}" for _, result in results))
-    print(f"  {'case threads / extra threads':<34}"
+    print(f"  {'case threads / other threads':<34}"
           + "".join(f"{f'{result[1]} / {result[2] - result[1]}':>16}" for _, result in results))
     print("== System calls of the process's own threads (children excluded), one run each")
     interesting = ["clone3", "clone", "mmap", "munmap", "mprotect", "futex", "read", "poll", "ppoll",

@@ -84,14 +84,25 @@ inline CaseEntry entry_of(int (*body)()) {
 inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
 inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
 
+// Adds the declared case with `body` as its entry to this executable's
+// cases; its row is made when the table is first asked for.
+void register_declared(const CaseDeclaration& declaration, void (*body)());
+void register_declared(const CaseDeclaration& declaration, int (*body)());
+void register_declared(const CaseDeclaration& declaration, EntryResult (*body)());
+void register_declared(const CaseDeclaration& declaration, void (*body)(Bencher&));
+
 // Registers a case while the program starts; one per declaration.
 struct CaseRegistration {
     template <class Body, class... Attributes>
     CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
-        CaseDescriptor descriptor = declared_case(declaration);
-        (apply_attribute(descriptor, attributes), ...);
-        descriptor.entry = entry_of(body);
-        register_case(std::move(descriptor));
+        if constexpr (sizeof...(Attributes) == 0) {
+            register_declared(declaration, body);
+        } else {
+            CaseDescriptor descriptor = declared_case(declaration);
+            (apply_attribute(descriptor, attributes), ...);
+            descriptor.entry = entry_of(body);
+            register_case(std::move(descriptor));
+        }
     }
 };
 

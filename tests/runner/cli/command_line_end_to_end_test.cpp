@@ -47,7 +47,6 @@ const std::vector<RefusedCase>& refused_cases() {
         {{"-x"}, {}, "error: Unrecognized option: 'x'\n"},
         {{"--bogus=1"}, {}, "error: Unrecognized option: 'bogus'\n"},
         {{"-qx"}, {}, "error: Unrecognized option: 'x'\n"},
-        {{"-\xc3\xa9"}, {}, "error: Unrecognized option: '\xc3\xa9'\n"},
         {{"--=x"}, {}, "error: Unrecognized option: ''\n"},
         {{"--x"}, {}, "error: Unrecognized option: 'x'\n"},
         {{"--HELP"}, {}, "error: Unrecognized option: 'HELP'\n"},
@@ -135,6 +134,15 @@ TEST(CommandLineEndToEnd, RefusedCommandLinesPrintOneErrorLine) {
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(run.status, 101);
     }
+}
+
+TEST(CommandLineEndToEnd, AnUnknownNonAsciiShortOptionIsNamedAsTyped) {
+    if (!ARGUMENTS_ARRIVE_AS_UTF8)
+        GTEST_SKIP() << "the Windows build still takes its arguments from the C runtime, in the ANSI code page";
+    ChildResult run = run_probe({"-\xc3\xa9"});
+    EXPECT_EQ(run.err, "error: Unrecognized option: '\xc3\xa9'\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.status, 101);
 }
 
 TEST(CommandLineEndToEnd, AcceptedCommandLinesPrintNothing) {

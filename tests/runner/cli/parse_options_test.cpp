@@ -201,7 +201,8 @@ TEST(DefaultThreadCountDeathTest, StopsTheRunOnABadTestThreads) {
     for (const char* value : {"0", "00", "", "abc", "-1", " 2", "18446744073709551616"}) {
         SCOPED_TRACE(value);
         ParserEnvironment environment(std::vector<std::pair<std::string, std::string>>{{"TEST_THREADS", value}});
-        std::string message = std::string("thread 'main' \\([0-9]+\\) panicked at [^\n]*:\nTEST_THREADS is `") + value +
+        // Only what both gtest regex flavours know (Windows builds have the simple one).
+        std::string message = std::string("thread 'main' \\(.+\\) panicked at .+:\nTEST_THREADS is `") + value +
                               "`, should be a positive integer\\.\n";
         EXPECT_EXIT(default_thread_count(), testing::ExitedWithCode(101), message);
     }

@@ -6,19 +6,28 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <cstdio>
 #include <string>
 
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/interruption.windows.hpp"
 
+namespace {
+
+// Straight to the handle: unbuffered, and no line-end translation.
+void say(const std::string& text) {
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode != "unwatched") {
         runner::platform::watch_interruptions([mode] {
-            std::fputs("clean-up started\n", stderr);
+            say("clean-up started\n");
             if (mode == "twice") runner::platform::windows::deliver_console_event(CTRL_BREAK_EVENT);
-            std::fputs("clean-up finished\n", stderr);
+            say("clean-up finished\n");
         });
     }
     DWORD event = CTRL_C_EVENT;
@@ -27,6 +36,6 @@ int main(int argc, char** argv) {
     if (mode == "shutdown") event = CTRL_SHUTDOWN_EVENT;
     if (mode == "other") event = 99;
     bool handled = runner::platform::windows::deliver_console_event(event);
-    std::fputs(handled ? "returned after handling\n" : "left to the next handler\n", stderr);
+    say(handled ? "returned after handling\n" : "left to the next handler\n");
     return 0;
 }
