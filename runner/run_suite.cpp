@@ -14,6 +14,7 @@
 #include "runner/engine/selection.hpp"
 #include "runner/engine/shuffle.hpp"
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/command_line.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/standard_descriptors.hpp"
@@ -125,6 +126,6 @@ void run_suite(const std::vector<std::string>& arguments, const std::vector<engi
     if (status != 0) engine::exit_flushed(status);
 }
 
-std::vector<std::string> arguments_of(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+std::vector<std::string> arguments_of(int argc, char** argv) { return platform::process_arguments(argc, argv); }
 
 }  // namespace runner

@@ -137,8 +137,6 @@ TEST(CommandLineEndToEnd, RefusedCommandLinesPrintOneErrorLine) {
 }
 
 TEST(CommandLineEndToEnd, AnUnknownNonAsciiShortOptionIsNamedAsTyped) {
-    if (!ARGUMENTS_ARRIVE_AS_UTF8)
-        GTEST_SKIP() << "the Windows build still takes its arguments from the C runtime, in the ANSI code page";
     ChildResult run = run_probe({"-\xc3\xa9"});
     EXPECT_EQ(run.err, "error: Unrecognized option: '\xc3\xa9'\n");
     EXPECT_EQ(run.out, "");

@@ -1,7 +1,6 @@
 #include "tests/runner/support/suite_process.hpp"
 
 #include <stdexcept>
-#include <thread>
 
 #include "runner/platform/process.hpp"
 
@@ -40,13 +39,9 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     // Both streams are read at once, so that a child filling one pipe never
     // waits for us while we wait on the other.
     ChildResult result;
-    std::thread err_reader([&] {
-        auto err = child.read_to_end(platform::OutputStream::Stderr);
-        if (err) result.err = text_of(err.value());
-    });
-    auto out = child.read_to_end(platform::OutputStream::Stdout);
-    err_reader.join();
-    if (out) result.out = text_of(out.value());
+    platform::ChildOutput output = child.read_outputs();
+    if (output.stdout_bytes) result.out = text_of(output.stdout_bytes.value());
+    if (output.stderr_bytes) result.err = text_of(output.stderr_bytes.value());
 
     auto status = child.wait();
     if (!status) throw std::runtime_error("cannot wait for " + program + ": " + platform::debug_text(status.error()));
