@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <string>
 
 #include "runner/report/junit_reporter.hpp"
@@ -46,15 +47,19 @@ TEST(JunitReporter, EmptyRunIsACompleteDocument) {
 }
 
 // Feeds results the way the run driver does: each case_result sees the state
-// without its case, which is counted afterwards.
+// without its case, which is counted afterwards. The descriptors stay alive
+// until the document is finished, as the case table does in a run: the
+// reporter keeps pointers to them.
 struct RecordedRun {
+    std::deque<engine::CaseDescriptor> descriptors;
     StringOutput output;
     JunitReporter reporter{output};
     engine::RunState state;
 
     void result(const engine::CaseDescriptor& descriptor, const engine::CaseOutcome& outcome,
                 std::optional<engine::Duration> time, std::string_view captured) {
-        ASSERT_TRUE(reporter.case_result(report_for(descriptor, outcome, time, std::string(captured)), state));
+        const engine::CaseDescriptor& kept = descriptors.emplace_back(descriptor);
+        ASSERT_TRUE(reporter.case_result(report_for(kept, outcome, time, std::string(captured)), state));
         if (std::holds_alternative<engine::Passed>(outcome)) ++state.passed;
         if (engine::is_failure(outcome)) ++state.failed;
         if (std::holds_alternative<engine::Ignored>(outcome)) ++state.ignored;
