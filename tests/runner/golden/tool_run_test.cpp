@@ -1,13 +1,12 @@
 #include "tests/golden_yop/tool_run.hpp"
 
-#include <fcntl.h>
 #include <signal.h>
-#include <unistd.h>
+
+#include <cstdlib>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "runner/platform/file_contents.hpp"
 #include "tests/runner/golden/golden_test_support.hpp"
 
 namespace {
@@ -110,99 +109,26 @@ TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
     EXPECT_EQ(::getenv("VEK_HOME"), nullptr);
 }
 
-TEST(RunCaptured, LaterEnvironmentEntriesReplaceEarlierOnesAndInheritedOnes) {
-    ScopedEnvironment inherited("GOLDEN_TEST_VALUE", "inherited");
-    Command command = bash_command(R"(printf '%s' "$GOLDEN_TEST_VALUE"; env | grep -c '^GOLDEN_TEST_VALUE=')");
-    command.env("GOLDEN_TEST_VALUE", "first").env("GOLDEN_TEST_VALUE", "second");
-    EXPECT_EQ(text_of(run_ok(command).stdout_bytes), "second1\n");
-}
-
-TEST(RunCaptured, CollectsExitCodesAndSignals) {
-    ToolRun exited = run_ok(bash_command("exit 3"));
-    EXPECT_EQ(golden::exit_code(exited.status), 3);
-    ToolRun killed = run_ok(bash_command("kill -KILL $$"));
-    EXPECT_EQ(killed.status.signal, SIGKILL);
-    EXPECT_EQ(golden::exit_code(killed.status), -1);
-    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = 0, .signal = std::nullopt}), 0);
-}
-
-TEST(RunCaptured, KeepsBothStreamsApartAndByteExact) {
-    ToolRun run = run_ok(bash_command(R"(printf 'out\r\n\0x'; printf 'err\xff' >&2)"));
-    EXPECT_EQ(run.stdout_bytes, (runner::Bytes{'o', 'u', 't', '\r', '\n', 0, 'x'}));
-    EXPECT_EQ(run.stderr_bytes, (runner::Bytes{'e', 'r', 'r', 0xff}));
-}
-
-TEST(RunCaptured, AToolThatReadsItsInputToTheEndSeesEmptyInput) {
-    ToolRun run = run_ok(bash_command("wc -c"));
-    EXPECT_EQ(text_of(run.stdout_bytes), "0\n");
-    EXPECT_EQ(golden::exit_code(run.status), 0);
-}
-
-TEST(RunCaptured, CollectsMegabytesOnBothStreamsWrittenAtTheSameTime) {
-    constexpr std::size_t size = 8 * 1024 * 1024;
-    ToolRun run = run_ok(bash_command("head -c " + std::to_string(size) + " /dev/zero >&2 & head -c " +
-                                      std::to_string(size) + " /dev/zero; wait"));
-    EXPECT_EQ(run.stdout_bytes.size(), size);
-    EXPECT_EQ(run.stderr_bytes.size(), size);
+// The process mechanics (streams, signals, descriptors, start errors) are
+// tested with the platform's Child; these check what run_captured adds.
+TEST(RunCaptured, GivesTheStatusAndBothStreamsWhole) {
+    ToolRun run = run_ok(bash_command("printf out; printf err >&2; exit 3"));
+    EXPECT_EQ(golden::exit_code(run.status), 3);
+    EXPECT_EQ(text_of(run.stdout_bytes), "out");
+    EXPECT_EQ(text_of(run.stderr_bytes), "err");
 }
 
 TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
     ScratchTempDir temp;
-    ASSERT_TRUE(runner::platform::write_file(temp.path() / "not_executable", "#!/bin/sh\n"));
-    struct Row {
-        std::filesystem::path program;
-        runner::platform::IoErrorKind kind;
-    };
-    const Row rows[] = {
-        {temp.path() / "missing", runner::platform::IoErrorKind::NotFound},
-        {"", runner::platform::IoErrorKind::NotFound},
-        {"no-such-program-on-the-search-path", runner::platform::IoErrorKind::NotFound},
-        {temp.path() / "not_executable", runner::platform::IoErrorKind::PermissionDenied},
-        {temp.path(), runner::platform::IoErrorKind::PermissionDenied},
-    };
-    for (const Row& row : rows) {
-        auto run = golden::run_captured(Command{.program = row.program, .arguments = {}, .environment = {}});
-        ASSERT_FALSE(run) << row.program;
-        EXPECT_EQ(run.error().kind, row.kind) << row.program << ": " << debug_text(run.error());
-    }
-    auto missing = golden::run_captured(Command{.program = temp.path() / "missing", .arguments = {}, .environment = {}});
-    EXPECT_EQ(debug_text(missing.error()), R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })");
+    auto run = golden::run_captured(Command{.program = temp.path() / "missing", .arguments = {}, .environment = {}});
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().kind, runner::platform::IoErrorKind::NotFound);
 }
 
-// The runner ignores SIGPIPE and may block signals on its threads; neither
-// survives into the tool.
-TEST(RunCaptured, TheChildStartsWithDefaultSignalsAndNoneBlocked) {
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &previous);
-    sigset_t blocked;
-    sigset_t previous_mask;
-    ::sigemptyset(&blocked);
-    ::sigaddset(&blocked, SIGUSR1);
-    ::pthread_sigmask(SIG_BLOCK, &blocked, &previous_mask);
-
-    ToolRun run = run_ok(bash_command("grep -E '^Sig(Ign|Blk)' /proc/self/status"));
-    // glibc keeps signals 32 and 33 for itself; its posix_spawn leaves them
-    // ignored in every child, and glibc installs its own handlers for them
-    // when it needs them. Every signal a program can use starts at its default.
-    const std::string glibc_internal_ignored = "0000000180000000";
-    ToolRun pipe = run_ok(bash_command("yes | head -c 1 >/dev/null; echo ${PIPESTATUS[0]}"));
-
-    ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
-    ::sigaction(SIGPIPE, &previous, nullptr);
-    EXPECT_EQ(text_of(run.stdout_bytes), "SigBlk:\t0000000000000000\nSigIgn:\t" + glibc_internal_ignored + "\n");
-    EXPECT_EQ(text_of(pipe.stdout_bytes), std::to_string(128 + SIGPIPE) + "\n") << "yes ends by SIGPIPE, as from a shell";
-}
-
-TEST(RunCaptured, TheChildInheritsNoDescriptorButItsThreePipes) {
-    int stray = ::open("/dev/null", O_RDONLY);  // deliberately without close-on-exec
-    ASSERT_GE(stray, 0);
-    // The shell probes its own descriptor table with builtins only: a pipeline or a command
-    // substitution would open pipes of its own while the table is read.
-    ToolRun run = run_ok(bash_command("for n in {0..1023}; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; done; true"));
-    ::close(stray);
-    EXPECT_EQ(text_of(run.stdout_bytes), "0 1 2 ");
+TEST(ExitCode, IsTheCodeOrMinusOneWhenASignalEndedTheProcess) {
+    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = 3, .signal = std::nullopt}), 3);
+    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = 0, .signal = std::nullopt}), 0);
+    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = std::nullopt, .signal = SIGKILL}), -1);
 }
 
 TEST(StderrText, ReplacesEachIllFormedSequenceAndKeepsTheRest) {
