@@ -10,7 +10,11 @@ Configures and builds a Release build in build-release, then measures:
       peak memory is the point);
   (c) 1,000 cases of about 1 ms CPU work each, 2 workers, against GoogleTest
       run as two shards at once (both then use two cores: about 1.0 at best);
-  (d) the same 1,000 cases against GoogleTest in one process.
+  (d) the same 1,000 cases against GoogleTest in one process;
+  (e) the same 1,000 cases against the thread-per-case floor doing the same
+      work in each thread, 2 at a time: what one thread per case costs here;
+  (f) that floor against GoogleTest in one process: the best ratio (d) can
+      reach while each case has a thread of its own.
 
     python3 bench/cases_compare.py [--pairs N] [--work-pairs N] [--skip-build]
 """
@@ -97,6 +101,17 @@ def main():
                                        [bin_dir / "cases_gtest_work"], pairs=args.work_pairs, env=env)
     paired.print_pair(f"(d) {WORK_COUNT:,} cases of ~1 ms CPU: runner (2 workers) / GoogleTest (one process)",
                       "runner --test-threads 2", "GoogleTest", a, b, ratios, per_item=WORK_COUNT)
+    print()
+    work_floor = [bin_dir / "thread_floor", WORK_COUNT, "work"]
+    a, b, ratios = paired.measure_pair([bin_dir / "cases_runner_work", "--test-threads", "2"], work_floor,
+                                       pairs=args.work_pairs, env=env)
+    paired.print_pair(f"(e) {WORK_COUNT:,} cases of ~1 ms CPU: runner (2 workers) / thread-per-case floor, same work",
+                      "runner --test-threads 2", "thread floor with the work, 2 at a time", a, b, ratios,
+                      per_item=WORK_COUNT)
+    print()
+    a, b, ratios = paired.measure_pair(work_floor, [bin_dir / "cases_gtest_work"], pairs=args.work_pairs, env=env)
+    paired.print_pair(f"(f) {WORK_COUNT:,} cases of ~1 ms CPU: thread-per-case floor (2 at a time) / GoogleTest",
+                      "thread floor with the work, 2 at a time", "GoogleTest", a, b, ratios, per_item=WORK_COUNT)
     print()
     print(paired.load_text())
 

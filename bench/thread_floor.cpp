@@ -2,6 +2,11 @@
 // thread with a 2 MiB stack, name it, receive one message from it over a
 // mutex and condition variable, and join it. Nothing is reported. A runner
 // that starts a thread per case cannot do less than this per case.
+//
+//     thread_floor [N [work]]
+//
+// With "work", each thread first does the same ~1 ms of CPU work as a case of
+// the generated "work" suites, so the floor can be set against those suites.
 #include <pthread.h>
 
 #include <condition_variable>
@@ -9,7 +14,10 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <cstring>
 #include <string>
+
+#include "bench/case_work.hpp"
 
 namespace {
 
@@ -25,11 +33,14 @@ struct Mailbox {
 struct Start {
     Mailbox* mailbox;
     std::string name;
+    unsigned long index;
+    bool work;
 };
 
 void* case_thread(void* raw) {
     auto* start = static_cast<Start*>(raw);
     pthread_setname_np(pthread_self(), start->name.substr(0, 15).c_str());
+    if (start->work && bench::case_work(start->index) == 0) std::abort();
     Mailbox& mailbox = *start->mailbox;
     delete start;
     {
@@ -44,6 +55,7 @@ void* case_thread(void* raw) {
 
 int main(int argc, char** argv) {
     const unsigned long count = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
+    const bool work = argc > 2 && std::strcmp(argv[2], "work") == 0;
     Mailbox mailbox;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
@@ -53,7 +65,7 @@ int main(int argc, char** argv) {
     unsigned in_flight = 0;
     while (started < count || in_flight != 0) {
         while (in_flight < in_flight_limit && started < count) {
-            auto* start = new Start{&mailbox, "case_" + std::to_string(started)};
+            auto* start = new Start{&mailbox, "case_" + std::to_string(started), started, work};
             pthread_t thread;
             if (pthread_create(&thread, &attributes, case_thread, start) != 0) {
                 std::perror("pthread_create");
