@@ -17,6 +17,8 @@ bool any_matches(std::string_view name, const std::vector<std::string>& patterns
                        [&](const std::string& pattern) { return matches(name, pattern, exact); });
 }
 
+}  // namespace
+
 bool is_selected(const CaseDescriptor& row, const SelectionSettings& settings) {
     if (!settings.filters.empty() && !any_matches(row.name, settings.filters, settings.exact)) return false;
     if (any_matches(row.name, settings.skip, settings.exact)) return false;
@@ -25,15 +27,17 @@ bool is_selected(const CaseDescriptor& row, const SelectionSettings& settings) {
     return true;
 }
 
-}  // namespace
+// Include and Only both run the ignored cases that are still selected.
+bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings) {
+    return row.ignore && settings.ignored_mode != IgnoredMode::Normal;
+}
 
 std::vector<CaseDescriptor> select_cases(const std::vector<CaseDescriptor>& table, const SelectionSettings& settings) {
     std::vector<CaseDescriptor> selected;
     for (const CaseDescriptor& row : table) {
         if (!is_selected(row, settings)) continue;
         selected.push_back(row);
-        // Include and Only both run the ignored cases that are still selected.
-        if (settings.ignored_mode != IgnoredMode::Normal) selected.back().ignore = false;
+        if (clears_ignore(row, settings)) selected.back().ignore = false;
     }
     return selected;
 }
@@ -47,8 +51,7 @@ RunPlan plan_run(const std::vector<CaseDescriptor>& table, const SelectionSettin
     CaseId next_id = 0;
     for (const CaseDescriptor& row : table) {
         if (!is_selected(row, settings)) continue;
-        // Include and Only both run the ignored cases that are still selected.
-        const bool clear_ignore = row.ignore && settings.ignored_mode != IgnoredMode::Normal;
+        const bool clear_ignore = clears_ignore(row, settings);
         const bool run_as_case = row.is_benchmark() && !settings.run_benchmarks;
         const CaseDescriptor* descriptor = &row;
         if (clear_ignore || run_as_case) {

@@ -18,6 +18,13 @@ struct RunCase {
     const CaseDescriptor* descriptor = nullptr;
 };
 
+// Whether `settings` select `row`.
+bool is_selected(const CaseDescriptor& row, const SelectionSettings& settings);
+
+// Whether a selected `row` runs although it is marked ignored: selection then
+// clears the ignore flag of its own copy of the row.
+bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings);
+
 // The rows of `table` that `settings` select, in table order. Selection may
 // clear the ignore flag of the copies it returns; the table never changes.
 std::vector<CaseDescriptor> select_cases(const std::vector<CaseDescriptor>& table, const SelectionSettings& settings);

@@ -6,7 +6,6 @@
 #include "runner/cli/engine_settings.hpp"
 #include "runner/engine/listing.hpp"
 #include "tests/runner/engine/case_tables.hpp"
-#include "tests/runner/engine/case_tables.hpp"
 #include "tests/runner/support/temporary_directory.hpp"
 
 namespace runner::engine {
@@ -18,6 +17,7 @@ using runner_tests::mixed_table;
 class RecordingReporter final : public Reporter {
 public:
     std::vector<std::string> calls;
+    std::vector<const CaseDescriptor*> listed;
     int fail_discovery_at = -1;
 
     IoStatus discovery_start() override {
@@ -25,6 +25,7 @@ public:
         return {};
     }
     IoStatus case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) override {
+        listed.push_back(&descriptor);
         calls.push_back("case_discovered " + std::string(kind_word) + " " + descriptor.name +
                         (descriptor.ignore ? " ignored" : ""));
         if (fail_discovery_at-- == 0)
@@ -79,6 +80,21 @@ TEST(ListCases, IgnoredModesAndShuffleOptions) {
                                   "case_discovered benchmark f_ignored_bench",
                                   "discovery_finish tests=1 benchmarks=1 ignored=0",
                               }));
+}
+
+// A listing of many cases must not hold a copy of the table: only a row whose
+// ignore flag the selection clears is listed from a copy.
+TEST(ListCases, ListsTheTableRowsThemselvesUnlessSelectionChangesThem) {
+    const std::vector<CaseDescriptor> table = mixed_table();
+    cli::RunOptions options;
+    options.ignored_mode = cli::IgnoredMode::Include;
+    RecordingReporter reporter;
+    ASSERT_TRUE(list_cases(table, cli::listing_settings(options), reporter).has_value());
+    ASSERT_EQ(reporter.listed.size(), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(reporter.listed[i] == &table[i], !table[i].ignore) << table[i].name;
+        EXPECT_FALSE(reporter.listed[i]->ignore) << table[i].name;
+    }
 }
 
 TEST(ListCases, FirstReporterErrorEndsTheListing) {
