@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Soak of interrupted runs: runs a golden suite N times, each in a TMPDIR of its own;
 every other run gets SIGINT, SIGTERM or SIGHUP at a random moment within the
-longest uninterrupted run so far. After each run it counts the homes left in
+median length of the uninterrupted runs so far, so that most of those signals
+arrive while the run is still going. After each run it counts the homes left in
 that TMPDIR and the processes still carrying the run's mark in their
 environment, prints any run that left something or ended with status 101, and
 finally the totals and how the runs ended (negative: by that signal).
 
 Usage: tools/interrupt_soak.py SUITE RUNS [SUITE ARGUMENTS...]
 A slow machine takes about a second per run. Not a CTest test: it runs long."""
-import os, random, signal, subprocess, sys, tempfile, time, glob, collections
+import os, random, signal, subprocess, sys, tempfile, time, glob, collections, statistics
 
 suite, runs = sys.argv[1], int(sys.argv[2])
 extra = sys.argv[3:]
@@ -36,7 +37,7 @@ for i in range(runs):
     out = open(tmp + '.out', 'w')
     p = subprocess.Popen([suite] + extra, env=env, stdout=out, stderr=subprocess.STDOUT)
     if i % 2 == 1:
-        limit = max(durations) if durations else 0.2
+        limit = statistics.median(durations) if durations else 0.2
         time.sleep(random.uniform(0, limit))
         sig = random.choice([signal.SIGINT, signal.SIGTERM, signal.SIGHUP])
         p.send_signal(sig)
