@@ -17,7 +17,10 @@ using runner_tests::mixed_table;
 class RecordingReporter final : public Reporter {
 public:
     std::vector<std::string> calls;
+    // Where each listed row was, and its ignore flag, read while it was lent:
+    // a row that the listing copied is gone once the listing ends.
     std::vector<const CaseDescriptor*> listed;
+    std::vector<bool> listed_ignored;
     int fail_discovery_at = -1;
 
     IoStatus discovery_start() override {
@@ -26,6 +29,7 @@ public:
     }
     IoStatus case_discovered(const CaseDescriptor& descriptor, std::string_view kind_word) override {
         listed.push_back(&descriptor);
+        listed_ignored.push_back(descriptor.ignore);
         calls.push_back("case_discovered " + std::string(kind_word) + " " + descriptor.name +
                         (descriptor.ignore ? " ignored" : ""));
         if (fail_discovery_at-- == 0)
@@ -93,7 +97,7 @@ TEST(ListCases, ListsTheTableRowsThemselvesUnlessSelectionChangesThem) {
     ASSERT_EQ(reporter.listed.size(), table.size());
     for (std::size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(reporter.listed[i] == &table[i], !table[i].ignore) << table[i].name;
-        EXPECT_FALSE(reporter.listed[i]->ignore) << table[i].name;
+        EXPECT_FALSE(reporter.listed_ignored[i]) << table[i].name;
     }
 }
 
