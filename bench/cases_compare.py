@@ -22,27 +22,18 @@ Configures and builds a Release build in build-release, then measures:
 import argparse
 import os
 import pathlib
-import subprocess
 import sys
 
 HERE = pathlib.Path(__file__).resolve().parent
-ROOT = HERE.parent
-BUILD = ROOT / "build-release"
 sys.path.insert(0, str(HERE))
 import paired  # noqa: E402
+
+BUILD = pathlib.Path(paired.BUILD)
 
 TARGETS = ["measure_child", "thread_floor", "cases_runner_trivial", "cases_runner_work",
            "cases_gtest_trivial", "cases_gtest_work"]
 TRIVIAL_COUNT = 10_000
 WORK_COUNT = 1_000
-
-
-def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DRUNNER_BUILD_TESTS=OFF", "-DRUNNER_BUILD_BENCHMARKS=ON"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j", "2", "--target", *TARGETS],
-                   check=True, stdout=subprocess.DEVNULL)
 
 
 def quiet_environment():
@@ -71,7 +62,7 @@ def main():
     args = parser.parse_args()
 
     if not args.skip_build:
-        build()
+        paired.build_release(TARGETS)
     bin_dir = BUILD / "bin"
     paired.MEASURE_CHILD = str(bin_dir / "measure_child")
     env = quiet_environment()

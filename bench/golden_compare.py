@@ -29,7 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import paired  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-BUILD = os.path.join(ROOT, "build-release")
+BUILD = paired.BUILD
 TARGETS = ["golden_yop", "yop", "measure_child", "spawn_floor"]
 
 
@@ -40,10 +40,7 @@ def build():
     tool = os.path.join(ROOT, "target", "debug", "yop")
     if os.path.exists(tool):
         os.remove(tool)
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j", "2", "--target", *TARGETS], check=True,
-                   stdout=subprocess.DEVNULL)
+    paired.build_release(TARGETS)
 
 
 def binary(name):

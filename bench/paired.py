@@ -10,6 +10,19 @@ import statistics
 import subprocess
 from dataclasses import dataclass, field
 
+BUILD = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build-release")
+
+
+def build_release(targets):
+    """Configures the Release build the comparisons measure, in build-release,
+    without the project's own tests, and builds `targets` there."""
+    root = os.path.dirname(BUILD)
+    subprocess.run(["cmake", "-S", root, "-B", BUILD, "-DCMAKE_BUILD_TYPE=Release",
+                    "-DRUNNER_BUILD_TESTS=OFF", "-DRUNNER_BUILD_BENCHMARKS=ON"],
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", BUILD, "-j", "2", "--target", *targets],
+                   check=True, stdout=subprocess.DEVNULL)
+
 
 @dataclass
 class Runs:

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <memory>
 #include <numeric>
-#include <variant>
 
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -12,8 +11,6 @@
 
 namespace runner::engine {
 namespace {
-
-using CaseBody = std::variant<void (*)(), int (*)(), EntryResult (*)(), void (*)(Bencher&)>;
 
 // One registration as it arrived: a declaration and its body, or a whole row
 // when attributes shaped it. Rows are built once, when the table is asked
@@ -117,16 +114,7 @@ void register_case(CaseDescriptor descriptor) {
     arrivals().push_back({{}, {}, std::make_unique<CaseDescriptor>(std::move(descriptor))});
 }
 
-void register_declared(const CaseDeclaration& declaration, void (*body)()) {
-    arrivals().push_back({declaration, body, nullptr});
-}
-void register_declared(const CaseDeclaration& declaration, int (*body)()) {
-    arrivals().push_back({declaration, body, nullptr});
-}
-void register_declared(const CaseDeclaration& declaration, EntryResult (*body)()) {
-    arrivals().push_back({declaration, body, nullptr});
-}
-void register_declared(const CaseDeclaration& declaration, void (*body)(Bencher&)) {
+void register_declared(const CaseDeclaration& declaration, CaseBody body) {
     arrivals().push_back({declaration, body, nullptr});
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
@@ -84,12 +85,12 @@ inline CaseEntry entry_of(int (*body)()) {
 inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
 inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
 
+// The body of a declared case, in each form RUNNER_CASE and RUNNER_BENCH allow.
+using CaseBody = std::variant<void (*)(), int (*)(), EntryResult (*)(), void (*)(Bencher&)>;
+
 // Adds the declared case with `body` as its entry to this executable's
 // cases; its row is made when the table is first asked for.
-void register_declared(const CaseDeclaration& declaration, void (*body)());
-void register_declared(const CaseDeclaration& declaration, int (*body)());
-void register_declared(const CaseDeclaration& declaration, EntryResult (*body)());
-void register_declared(const CaseDeclaration& declaration, void (*body)(Bencher&));
+void register_declared(const CaseDeclaration& declaration, CaseBody body);
 
 // Registers a case while the program starts; one per declaration.
 struct CaseRegistration {

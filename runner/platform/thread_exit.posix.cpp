@@ -32,12 +32,10 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     auto* kept = key.created ? static_cast<KeptObjects*>(pthread_getspecific(key.key)) : nullptr;
     if (kept == nullptr) {
         kept = new KeptObjects;
-        if (!key.created || pthread_setspecific(key.key, kept) != 0) {
-            // Without a key the object is kept for the life of the process:
-            // whoever holds a plain pointer to it must never see it go.
-            kept->push_back(std::move(object));
-            return;
-        }
+        // Without a key the list is never released, and its objects are kept
+        // for the life of the process: whoever holds a plain pointer to one
+        // must never see it go.
+        if (key.created) pthread_setspecific(key.key, kept);
     }
     kept->push_back(std::move(object));
 }

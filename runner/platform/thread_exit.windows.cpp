@@ -27,12 +27,10 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     auto* kept = slot != FLS_OUT_OF_INDEXES ? static_cast<KeptObjects*>(::FlsGetValue(slot)) : nullptr;
     if (kept == nullptr) {
         kept = new KeptObjects;
-        if (slot == FLS_OUT_OF_INDEXES || !::FlsSetValue(slot, kept)) {
-            // Without a slot the object is kept for the life of the process:
-            // whoever holds a plain pointer to it must never see it go.
-            kept->push_back(std::move(object));
-            return;
-        }
+        // Without a slot the list is never released, and its objects are kept
+        // for the life of the process: whoever holds a plain pointer to one
+        // must never see it go.
+        if (slot != FLS_OUT_OF_INDEXES) ::FlsSetValue(slot, kept);
     }
     kept->push_back(std::move(object));
 }

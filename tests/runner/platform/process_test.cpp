@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 
 #include "tests/runner/support/scoped_environment.hpp"
@@ -36,12 +37,18 @@ struct Finished {
     Bytes stderr_bytes;
 };
 
-// Runs `command` to its end with empty, closed standard input.
-Finished run_to_end(const Command& command) {
+// `command` started, with its standard input already closed.
+Child started(const Command& command) {
     auto spawned = Child::spawn(command);
     if (!spawned) throw std::runtime_error("cannot start: " + debug_text(spawned.error()));
     Child child = std::move(spawned).value();
     child.close_stdin();
+    return child;
+}
+
+// Runs `command` to its end with empty, closed standard input.
+Finished run_to_end(const Command& command) {
+    Child child = started(command);
     ChildOutput output = child.read_outputs();
     auto status = child.wait();
     if (!status || !output.stdout_bytes || !output.stderr_bytes) throw std::runtime_error("cannot finish the child");
@@ -54,10 +61,7 @@ std::string text_of(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 constexpr std::size_t beyond_a_pipe = 1024 * 1024;
 
 ChildOutput outputs_of(const std::string& script) {
-    auto spawned = Child::spawn(bash_command(script));
-    if (!spawned) throw std::runtime_error("cannot start bash: " + debug_text(spawned.error()));
-    Child child = std::move(spawned).value();
-    child.close_stdin();
+    Child child = started(bash_command(script));
     ChildOutput output = child.read_outputs();
     auto status = child.wait();
     if (!status || status.value().code != 0) throw std::runtime_error("bash did not end well: " + script);
@@ -113,10 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DrainRow>& row) { return std::string(row.param.why); });
 
 TEST(ReadOutputsAgain, GivesEmptyOutputs) {
-    auto spawned = Child::spawn(Command{.program = "bash", .arguments = {"-c", "echo out; echo err >&2"}, .environment = {}});
-    ASSERT_TRUE(spawned);
-    Child child = std::move(spawned).value();
-    child.close_stdin();
+    Child child = started(bash_command("echo out; echo err >&2"));
     ChildOutput first = child.read_outputs();
     ChildOutput second = child.read_outputs();
     ASSERT_TRUE(child.wait());
