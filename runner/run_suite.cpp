@@ -107,6 +107,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     // First of all: a log file must never become standard output or error.
     platform::hold_standard_descriptors();
+    platform::keep_standard_outputs();
     // A reader that goes away (a closed pipe) must show up as a failed write.
     platform::ignore_broken_pipe_signal();
 

@@ -1,12 +1,11 @@
 #include "runner/engine/capture.hpp"
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
-#include <iostream>
-#include <streambuf>
 #include <utility>
 
-#include "runner/platform/c_standard_streams.hpp"
+#include "runner/platform/standard_streams.hpp"
 #include "runner/platform/ordered_console.hpp"
 #include "runner/platform/thread_exit.hpp"
 #include "runner/platform/thread_start.hpp"
@@ -34,31 +33,12 @@ bool route_write(StandardStream stream, std::string_view bytes) {
     return static_cast<bool>(written);
 }
 
-// Unbuffered, so that writes of the C++ streams and of C's streams keep their
-// order inside one capture buffer.
-class RoutingStreambuf final : public std::streambuf {
-public:
-    explicit RoutingStreambuf(StandardStream stream) : stream_(stream) {}
+std::uint64_t current_writer() { return attached_buffer != nullptr ? (*attached_buffer)->serial() : 0; }
 
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        return route_write(stream_, std::string_view(data, static_cast<std::size_t>(count))) ? count : 0;
-    }
-
-    int_type overflow(int_type character) override {
-        if (traits_type::eq_int_type(character, traits_type::eof())) return traits_type::not_eof(character);
-        char c = traits_type::to_char_type(character);
-        return xsputn(&c, 1) == 1 ? character : traits_type::eof();
-    }
-
-    int sync() override {
-        if (attached_buffer != nullptr || stream_ == StandardStream::Error) return 0;
-        return platform::console_flush_out() ? 0 : -1;
-    }
-
-private:
-    StandardStream stream_;
-};
+bool route_flush(StandardStream stream) {
+    if (attached_buffer != nullptr || stream == StandardStream::Error) return true;
+    return static_cast<bool>(platform::console_flush_out());
+}
 
 std::terminate_handler previous_terminate_handler = nullptr;
 
@@ -73,20 +53,41 @@ std::terminate_handler previous_terminate_handler = nullptr;
     std::abort();
 }
 
+// A started thread's hold on its buffer. It lets go of the attachment before
+// the buffer can go, so that writes made even later in the thread's end (by
+// other thread-exit destructors) reach the console instead of freed memory.
+struct HandedOverCapture {
+    std::shared_ptr<CaptureBuffer> buffer;
+
+    ~HandedOverCapture() {
+        if (attached_buffer == &buffer) attached_buffer = nullptr;
+    }
+};
+
 // The new thread keeps the buffer until it ends, however long it outlives
 // the case that started it.
 std::function<void()> hand_over_capture() {
     if (attached_buffer == nullptr) return {};
     return [buffer = *attached_buffer] {
-        auto kept = std::make_shared<const std::shared_ptr<CaptureBuffer>>(buffer);
-        attached_buffer = kept.get();
+        auto kept = std::make_shared<HandedOverCapture>(HandedOverCapture{buffer});
+        attached_buffer = &kept->buffer;
         platform::keep_until_thread_ends(std::move(kept));
     };
 }
 
+// A forked child writes as a program of its own; the buffer belongs to the
+// parent's case.
+void detach_in_forked_child() { attached_buffer = nullptr; }
+
 void flush_console_at_exit() { (void)platform::console_flush_out(); }
 
 }  // namespace
+
+CaptureBuffer::CaptureBuffer()
+    : serial_([] {
+          static std::atomic<std::uint64_t> made{0};
+          return ++made;
+      }()) {}
 
 void CaptureBuffer::append(std::string_view bytes) {
     std::lock_guard lock(mutex_);
@@ -113,15 +114,9 @@ CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer)
 CaptureScope::~CaptureScope() { attached_buffer = previous_; }
 
 void install_stream_capture() {
-    // The buffers are never destroyed: the standard streams are flushed at
-    // exit after every function-local static is gone, and must still find them.
     static const bool installed = [] {
-        std::cout.flush();
-        std::clog.flush();
-        std::cout.rdbuf(new RoutingStreambuf(StandardStream::Output));
-        std::cerr.rdbuf(new RoutingStreambuf(StandardStream::Error));
-        std::clog.rdbuf(new RoutingStreambuf(StandardStream::Error));
-        platform::route_c_standard_streams(route_write);
+        platform::on_fork_child(detach_in_forked_child);
+        platform::route_standard_streams({.write = route_write, .flush = route_flush, .writer = current_writer});
         // Whatever a suite writes after its run still has to leave the line buffer.
         std::atexit(flush_console_at_exit);
         return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -10,12 +11,17 @@
 
 namespace runner::engine {
 
-// The bytes one case writes through std::cout, std::cerr, std::clog and C's
-// stdout and stderr, in write order, plus its failure texts. Shared by the
+// The bytes one case writes through the print facilities to standard output
+// and standard error, in write order, plus its failure texts. Shared by the
 // case's thread and every thread it starts, directly or through threads of
 // its own.
 class CaptureBuffer {
 public:
+    CaptureBuffer();
+
+    // A number no other buffer of the process has.
+    std::uint64_t serial() const { return serial_; }
+
     void append(std::string_view bytes);
     std::string contents() const;
     // The bytes so far, leaving the buffer empty: what a case's report takes
@@ -23,6 +29,7 @@ public:
     std::string take();
 
 private:
+    const std::uint64_t serial_;
     mutable std::mutex mutex_;
     std::string bytes_;
 };
@@ -44,10 +51,11 @@ private:
     const std::shared_ptr<CaptureBuffer>* previous_;
 };
 
-// Routes std::cout, std::cerr, std::clog and C's stdout and stderr through
-// the per-thread capture buffers. Threads without a buffer write to the
-// console on the same ordered path as the reports, so their output appears
-// where it was written relative to the report lines. Idempotent.
+// Routes what the print facilities write to standard output and standard
+// error through the per-thread capture buffers, leaving the stream objects
+// as they are. Threads without a buffer write to the console on the same
+// ordered path as the reports, so their output appears where it was written
+// relative to the report lines. Idempotent.
 void install_stream_capture();
 
 // From now on every thread started by a thread that has a capture buffer gets

@@ -8,8 +8,14 @@
 
 namespace runner::platform {
 
-// Writes all of `bytes` straight to the process's standard output or error,
-// bypassing the C++ streams (which may be capturing a case's output).
+// From now on the writes below go where standard output and standard error
+// go at this call, whatever the program later does to those descriptors:
+// the reports belong to the runner, not to a case that redirects its output.
+void keep_standard_outputs();
+
+// Writes all of `bytes` straight to the process's standard output or error
+// (as kept above), bypassing the print facilities, which may be capturing a
+// case's output.
 IoStatus write_stdout(std::string_view bytes);
 IoStatus write_stderr(std::string_view bytes);
 

@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cerrno>
 
@@ -21,12 +24,31 @@ IoStatus write_all(int fd, std::string_view bytes) {
     return {};
 }
 
+std::atomic<int> kept_output{STDOUT_FILENO};
+std::atomic<int> kept_error{STDERR_FILENO};
+
+// A copy above the standard descriptors, not handed to child processes; the
+// descriptor itself when no copy can be made.
+int kept_copy(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    return copy >= 0 ? copy : fd;
+}
+
 }  // namespace
 
-IoStatus write_stdout(std::string_view bytes) { return write_all(STDOUT_FILENO, bytes); }
-IoStatus write_stderr(std::string_view bytes) { return write_all(STDERR_FILENO, bytes); }
+void keep_standard_outputs() {
+    static const bool kept = [] {
+        kept_output.store(kept_copy(STDOUT_FILENO));
+        kept_error.store(kept_copy(STDERR_FILENO));
+        return true;
+    }();
+    (void)kept;
+}
 
-bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+IoStatus write_stdout(std::string_view bytes) { return write_all(kept_output.load(), bytes); }
+IoStatus write_stderr(std::string_view bytes) { return write_all(kept_error.load(), bytes); }
+
+bool stdout_is_terminal() { return ::isatty(kept_output.load()) == 1; }
 
 void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
 

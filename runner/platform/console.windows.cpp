@@ -55,6 +55,10 @@ bool is_emulator_pty(HANDLE handle) {
 
 }  // namespace
 
+// The standard handles are read at each write: a case's redirection of its
+// own output reaches the C runtime's descriptors, not these handles.
+void keep_standard_outputs() {}
+
 IoStatus write_stdout(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
 IoStatus write_stderr(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
 

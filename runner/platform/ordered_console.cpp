@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "runner/platform/console.hpp"
+#include "runner/platform/thread_start.hpp"
 
 namespace runner::platform {
 namespace {
@@ -20,10 +21,21 @@ struct Console {
     std::atomic<std::thread::id> holder{};
 };
 
+std::atomic<Console*> the_console{nullptr};
+
+// A forked child starts on a console of its own: a thread of the parent may
+// have held the lock, and what the parent holds of a line is the parent's to write.
+void fresh_console_in_forked_child() { the_console.store(new Console); }
+
 // Never destroyed: threads may write until the very end of the process.
 Console& console() {
-    static Console* const instance = new Console;
-    return *instance;
+    static const bool created = [] {
+        the_console.store(new Console);
+        on_fork_child(fresh_console_in_forked_child);
+        return true;
+    }();
+    (void)created;
+    return *the_console.load();
 }
 
 // Locks the console unless the calling thread holds it for good already.

@@ -1,5 +1,6 @@
 #include <pthread.h>
 
+#include <climits>
 #include <vector>
 
 #include "runner/platform/thread_exit.hpp"
@@ -7,14 +8,29 @@
 namespace runner::platform {
 namespace {
 
-using KeptObjects = std::vector<std::shared_ptr<const void>>;
-
-void release_kept(void* kept) { delete static_cast<KeptObjects*>(kept); }
+struct KeptObjects {
+    std::vector<std::shared_ptr<const void>> objects;
+    int destructor_rounds = 0;
+};
 
 struct KeptObjectsKey {
     pthread_key_t key{};
     bool created = false;
 };
+
+const KeptObjectsKey& kept_objects_key();
+
+// The thread's other key destructors may still use what is kept here (a
+// destructor of the program's that prints, say), and they may run after this
+// one in the same round. So the objects are kept through every further round
+// the C library runs, and released in its last.
+void release_kept(void* raw) {
+    auto* kept = static_cast<KeptObjects*>(raw);
+    if (++kept->destructor_rounds < PTHREAD_DESTRUCTOR_ITERATIONS &&
+        pthread_setspecific(kept_objects_key().key, kept) == 0)
+        return;
+    delete kept;
+}
 
 const KeptObjectsKey& kept_objects_key() {
     static const KeptObjectsKey key = [] {
@@ -37,7 +53,7 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
         // must never see it go.
         if (key.created) pthread_setspecific(key.key, kept);
     }
-    kept->push_back(std::move(object));
+    kept->objects.push_back(std::move(object));
 }
 
 }  // namespace runner::platform

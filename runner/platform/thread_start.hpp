@@ -16,4 +16,10 @@ using ThreadStartHook = std::function<void()> (*)();
 // inherit anything.
 void on_every_thread_start(ThreadStartHook hook);
 
+// Calls `handler` in the child of every fork from now on, on its only thread,
+// before fork returns there: a child forked without exec must let go of what
+// the parent's threads held (their locks may be held for good). Where the
+// platform has no fork, nothing is called.
+void on_fork_child(void (*handler)());
+
 }  // namespace runner::platform

@@ -43,6 +43,8 @@ void* run_handed_over(void* raw) {
 
 void on_every_thread_start(ThreadStartHook hook) { installed_hook.store(hook); }
 
+void on_fork_child(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
+
 }  // namespace runner::platform
 
 // Defined by the program, this pthread_create comes before the C library's for

@@ -7,4 +7,6 @@ namespace runner::platform {
 // start with nothing handed over.
 void on_every_thread_start(ThreadStartHook /*hook*/) {}
 
+void on_fork_child(void (* /*handler*/)()) {}
+
 }  // namespace runner::platform

@@ -69,4 +69,24 @@ std::string utf8_lossy(std::string_view bytes) {
     return text;
 }
 
+void append_utf8(std::string& text, char32_t code_point) {
+    auto put = [&text](unsigned value) { text.push_back(static_cast<char>(value)); };
+    if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) code_point = replacement_code_point;
+    if (code_point < 0x80) {
+        put(code_point);
+    } else if (code_point < 0x800) {
+        put(0xC0u | (code_point >> 6));
+        put(0x80u | (code_point & 0x3Fu));
+    } else if (code_point < 0x10000) {
+        put(0xE0u | (code_point >> 12));
+        put(0x80u | ((code_point >> 6) & 0x3Fu));
+        put(0x80u | (code_point & 0x3Fu));
+    } else {
+        put(0xF0u | (code_point >> 18));
+        put(0x80u | ((code_point >> 12) & 0x3Fu));
+        put(0x80u | ((code_point >> 6) & 0x3Fu));
+        put(0x80u | (code_point & 0x3Fu));
+    }
+}
+
 }  // namespace runner

@@ -27,4 +27,8 @@ bool is_valid_utf8(std::string_view bytes);
 // by one U+FFFD; well-formed text comes back unchanged.
 std::string utf8_lossy(std::string_view bytes);
 
+// Appends `code_point` encoded as UTF-8; a surrogate or a value above
+// U+10FFFF, which no UTF-8 text can hold, becomes U+FFFD.
+void append_utf8(std::string& text, char32_t code_point);
+
 }  // namespace runner

@@ -60,6 +60,33 @@ TEST(DecodeUtf8, CodePointAndLengthOfTheFirstCharacter) {
     }
 }
 
+TEST(AppendUtf8, EncodesEveryLengthAndReplacesWhatUtf8CannotHold) {
+    const struct {
+        const char* why;
+        char32_t code_point;
+        std::string expected;
+    } cases[] = {
+        {"ASCII", U'a', "a"},
+        {"NUL", U'\0', std::string(1, '\0')},
+        {"the last one-byte code point", 0x7F, "\x7F"},
+        {"the first two-byte code point", 0x80, "\xC2\x80"},
+        {"the last two-byte code point", 0x7FF, "\xDF\xBF"},
+        {"three bytes", U'\u20AC', "\xE2\x82\xAC"},
+        {"four bytes", U'\U0001F600', "\xF0\x9F\x98\x80"},
+        {"the highest code point", 0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {"a surrogate", 0xD800, "\xEF\xBF\xBD"},
+        {"above U+10FFFF", 0x110000, "\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        std::string text = "<";
+        append_utf8(text, c.code_point);
+        EXPECT_EQ(text, "<" + c.expected) << c.why;
+        if (c.expected != "\xEF\xBF\xBD") {
+            EXPECT_EQ(decode_utf8(c.expected).code_point, c.code_point) << c.why;
+        }
+    }
+}
+
 TEST(DebugForm, BytesAndQuotedText) {
     EXPECT_EQ(debug_form(Bytes{}), "[]");
     EXPECT_EQ(debug_form(Bytes{120, 10}), "[120, 10]");
