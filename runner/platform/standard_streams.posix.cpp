@@ -133,13 +133,14 @@ Function* next_definition(const char* name) {
 #define RUNNER_NEXT(name) \
     static auto* const next = next_definition<decltype(name)>(#name)
 
-std::string formatted(const char* format, va_list arguments) {
+// A format's result; nothing when it cannot be formatted.
+std::optional<std::string> formatted(const char* format, va_list arguments) {
     char small[512];
     va_list copy;
     va_copy(copy, arguments);
     const int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    if (length < 0) return {};
+    if (length < 0) return std::nullopt;
     if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, static_cast<std::size_t>(length));
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, arguments);
@@ -174,16 +175,13 @@ std::optional<WideText> formatted_wide(const wchar_t* format, va_list arguments)
     }
 }
 
-bool route_bytes(RouteState* state, StandardStream which, std::string_view bytes) {
-    return state->route.write(which, bytes);
-}
-
-int routed_print(RouteState* state, StandardStream which, std::string_view bytes) {
-    if (!route_bytes(state, which, bytes)) {
+int routed_print(RouteState* state, StandardStream which, const std::optional<std::string>& text) {
+    if (!text) return -1;
+    if (!state->route.write(which, *text)) {
         errno = EIO;
         return -1;
     }
-    return static_cast<int>(bytes.size());
+    return static_cast<int>(text->size());
 }
 
 // A wide print answers the number of wide characters it wrote.
@@ -193,7 +191,7 @@ int routed_wide_print(RouteState* state, StandardStream which, const wchar_t* fo
         errno = EILSEQ;
         return -1;
     }
-    if (!route_bytes(state, which, text->utf8)) {
+    if (!state->route.write(which, text->utf8)) {
         errno = EIO;
         return -1;
     }
@@ -202,19 +200,19 @@ int routed_wide_print(RouteState* state, StandardStream which, const wchar_t* fo
 
 int routed_character(RouteState* state, StandardStream which, int character) {
     const char byte = static_cast<char>(character);
-    return route_bytes(state, which, std::string_view(&byte, 1)) ? static_cast<unsigned char>(byte) : EOF;
+    return state->route.write(which, std::string_view(&byte, 1)) ? static_cast<unsigned char>(byte) : EOF;
 }
 
 wint_t routed_wide_character(RouteState* state, StandardStream which, wchar_t character) {
     std::string text;
     append_wide(text, character);
-    return route_bytes(state, which, text) ? static_cast<wint_t>(character) : WEOF;
+    return state->route.write(which, text) ? static_cast<wint_t>(character) : WEOF;
 }
 
 int routed_wide_text(RouteState* state, StandardStream which, const wchar_t* characters) {
     std::string text;
     for (const wchar_t* c = characters; *c != L'\0'; ++c) append_wide(text, *c);
-    return route_bytes(state, which, text) ? 1 : -1;
+    return state->route.write(which, text) ? 1 : -1;
 }
 
 // sync_with_stdio(false) would give the C++ streams buffers of their own that
@@ -301,7 +299,7 @@ int wide_print_to_checked(FILE* stream, int flag, const wchar_t* format, va_list
 int put_text(FILE* stream, const char* text, int (*pass_on)(const char*, FILE*)) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_print(state, which, text) < 0 ? EOF : 1;
+        return state->route.write(which, text) ? 1 : EOF;
     return pass_on(text, stream);
 }
 
@@ -445,7 +443,7 @@ int puts(const char* text) {
     if (RouteState* state = route_for(stdout, &which)) {
         std::string line = text;
         line.push_back('\n');
-        return runner::platform::routed_print(state, which, line) < 0 ? EOF : 1;
+        return state->route.write(which, line) ? 1 : EOF;
     }
     RUNNER_NEXT(puts);
     return next(text);
