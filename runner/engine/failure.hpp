@@ -39,19 +39,37 @@ inline void assert_true(bool condition, std::string_view condition_text,
 std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
                                      const std::string& right);
 
+// The debug form of a value that a check shows. A type without one stops the
+// build here, with the assertion's text as the first error, rather than
+// reaching some other form through a conversion.
+template <class T>
+std::string checked_value_form(const T& value) {
+    static_assert(HasDebugForm<T>,
+                  "a value given to RUNNER_ASSERT_EQ has no debug form: declare "
+                  "`std::string debug_form(const T&)` in the namespace of its type");
+    if constexpr (HasDebugForm<T>) {
+        return debug_form(value);
+    } else {
+        return {};
+    }
+}
+
 // Fails when actual != expected, showing both in their debug forms.
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected,
                   std::source_location where = std::source_location::current()) {
     if (!(actual == expected))
-        raise_failure(equality_failure_message(std::nullopt, debug_form(actual), debug_form(expected)), where);
+        raise_failure(
+            equality_failure_message(std::nullopt, checked_value_form(actual), checked_value_form(expected)),
+            where);
 }
 
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, std::string_view message,
                   std::source_location where = std::source_location::current()) {
     if (!(actual == expected))
-        raise_failure(equality_failure_message(message, debug_form(actual), debug_form(expected)), where);
+        raise_failure(equality_failure_message(message, checked_value_form(actual), checked_value_form(expected)),
+                      where);
 }
 
 // The fixed sentence that require_ok puts before an error's debug description.

@@ -1,5 +1,6 @@
 #include "runner/vocabulary/debug_form.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 #include "runner/vocabulary/utf8.hpp"
@@ -18,7 +19,27 @@ bool is_printable(char32_t c) {
     return true;
 }
 
+// The shortest text that reads back as `value`: std::to_chars without a
+// format or precision.
+template <class T>
+std::string shortest_form(T value) {
+    char text[64];
+    const std::to_chars_result result = std::to_chars(text, text + sizeof text, value);
+    // 64 characters hold every value of every floating-point type.
+    return std::string(text, result.ptr);
+}
+
 }  // namespace
+
+std::string floating_form(float value) { return shortest_form(value); }
+std::string floating_form(double value) { return shortest_form(value); }
+std::string floating_form(long double value) { return shortest_form(value); }
+
+std::string address_form(std::uintptr_t address) {
+    char text[2 + 2 * sizeof address] = {'0', 'x'};
+    const std::to_chars_result result = std::to_chars(text + 2, text + sizeof text, address, 16);
+    return std::string(text, result.ptr);
+}
 
 std::string debug_form(const Bytes& bytes) {
     std::string text = "[";

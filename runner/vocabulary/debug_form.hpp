@@ -1,9 +1,11 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace runner {
@@ -11,16 +13,55 @@ namespace runner {
 // Raw bytes, as a child process writes them or a file holds them.
 using Bytes = std::vector<std::uint8_t>;
 
-// The debug forms that failure messages show values in.
+// The debug forms that failure messages show values in. Each overload takes
+// its type exactly: no value reaches a form through an implicit conversion
+// (a double, a pointer or an enumerator would otherwise become a bool).
+// A type of one's own gets a form from a debug_form overload declared in the
+// type's namespace.
 
-// An integer in decimal, with a leading "-" when negative.
+// An integer in decimal, with a leading "-" when negative. Character types are
+// integers here too: 'a' is 97.
 template <std::integral T>
     requires(!std::same_as<T, bool>)
 std::string debug_form(T value) {
     return std::to_string(value);
 }
 
-inline std::string debug_form(bool value) { return value ? "true" : "false"; }
+// "true" or "false".
+template <std::same_as<bool> T>
+std::string debug_form(T value) {
+    return value ? "true" : "false";
+}
+
+// A floating-point number in its shortest form that reads back as the same
+// value ("0.30000000000000004", "0.1", "1e+100", "-0", "inf", "nan").
+std::string floating_form(float value);
+std::string floating_form(double value);
+std::string floating_form(long double value);
+template <std::floating_point T>
+std::string debug_form(T value) {
+    return floating_form(value);
+}
+
+// An enumerator as the value of its underlying type.
+template <class T>
+    requires std::is_enum_v<T>
+std::string debug_form(T value) {
+    return debug_form(static_cast<std::underlying_type_t<T>>(value));
+}
+
+// An address in lowercase hexadecimal after "0x"; a null pointer is "0x0".
+std::string address_form(std::uintptr_t address);
+
+// Any pointer but a C string (char* and const char* are text, below).
+template <class T>
+    requires(!std::same_as<T, char> && !std::same_as<T, const char>)
+std::string debug_form(T* pointer) {
+    return address_form(reinterpret_cast<std::uintptr_t>(pointer));
+}
+
+// "nullptr".
+inline std::string debug_form(std::nullptr_t) { return "nullptr"; }
 
 // Bytes in decimal, as "[104, 105]"; "[]" when empty.
 std::string debug_form(const Bytes& bytes);
@@ -30,6 +71,14 @@ std::string debug_form(const Bytes& bytes);
 std::string quoted_form(std::string_view text);
 inline std::string debug_form(std::string_view text) { return quoted_form(text); }
 inline std::string debug_form(const std::string& text) { return quoted_form(text); }
-inline std::string debug_form(const char* text) { return quoted_form(text); }
+// A C string in quoted form; a null one, which holds no text, as the address "0x0".
+inline std::string debug_form(const char* text) { return text ? quoted_form(text) : address_form(0); }
+
+// A type whose values have a debug form, from the overloads above or from one
+// that argument-dependent lookup finds beside the type.
+template <class T>
+concept HasDebugForm = requires(const T& value) {
+    { debug_form(value) } -> std::convertible_to<std::string>;
+};
 
 }  // namespace runner

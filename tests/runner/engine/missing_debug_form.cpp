@@ -1,0 +1,34 @@
+// Not part of any target: the value-form tests compile this file on its own
+// and expect a failure whose first error names the missing debug form. One
+// macro picks the value the check is given.
+
+#include <string>
+
+#include "runner/runner.hpp"
+
+namespace shapes {
+
+// Comparable but without a form of its own; it could reach a bool.
+struct Circle {
+    int radius;
+    bool operator==(const Circle&) const = default;
+    operator bool() const { return radius != 0; }
+};
+
+#ifdef WITH_DEBUG_FORM
+// With a form the same check builds: what fails is only the missing form.
+std::string debug_form(const Circle& circle) { return "circle " + std::to_string(circle.radius); }
+#endif
+
+}  // namespace shapes
+
+void check() {
+#if defined(MEMBER_POINTER)
+    // A pointer to member could reach a bool too.
+    RUNNER_ASSERT_EQ(&shapes::Circle::radius, &shapes::Circle::radius);
+#elif defined(WITH_MESSAGE)
+    RUNNER_ASSERT_EQ(shapes::Circle{1}, shapes::Circle{2}, "circles differ");
+#else
+    RUNNER_ASSERT_EQ(shapes::Circle{1}, shapes::Circle{2});
+#endif
+}
