@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,10 @@ RUNNER_CASE(a_descriptors_stay_the_standard_ones) {
     const int copy = ::dup(::fileno(stdout));
     RUNNER_ASSERT(copy >= 0);
     ::close(copy);
+    // Whatever the console is, these ask a real descriptor.
+    errno = 0;
+    (void)::isatty(::fileno(stdout));
+    RUNNER_ASSERT(errno != EBADF);
     // Straight to the descriptor: not a print facility, so not captured, but not lost.
     const char direct[] = "[written straight to descriptor 1]\n";
     RUNNER_ASSERT_EQ(::write(::fileno(stdout), direct, sizeof direct - 1), static_cast<ssize_t>(sizeof direct - 1));
@@ -144,8 +149,9 @@ RUNNER_CASE(d_error_flag_then_clearerr) {
 }
 
 RUNNER_CASE(e_wide_text) {
-    std::wprintf(L"wprintf: caf\u00e9 %ls %d\n", L"\u00fcber", 42);
-    std::fputws(L"fputws to stderr: \u00df\n", stderr);
+    // A wide print answers the wide characters it wrote.
+    RUNNER_ASSERT_EQ(std::wprintf(L"wprintf: caf\u00e9 %ls %d\n", L"\u00fcber", 42), 22);
+    RUNNER_ASSERT(std::fputws(L"fputws to stderr: \u00df\n", stderr) >= 0);
     std::fwprintf(stderr, L"fwprintf to stderr: %lc\n", L'\u20ac');
     std::putwchar(L'\u00e5');
     std::putwchar(L'\n');
