@@ -35,18 +35,18 @@ Logging is not captured by default.
 
 Test Attributes:
 
-    `CaseEntry::plain_case(f)`     - Indicates a function is a test to be run. This function
-                                     takes no arguments.
-    `CaseEntry::benchmark_case(f)` - Indicates a function is a benchmark to be run. This
-                                     function takes one argument (runner::Bencher&).
-    `PanicExpectation::expected()` - This function (also marked with `CaseEntry::plain_case(f)`) will only pass if
-                                     the code causes a panic (an assertion failure or fail_case)
-                                     A message may be provided, which the failure string must
-                                     contain: PanicExpectation::expected_with("foo").
-    `.ignore = true`               - When applied to a function which is already attributed as a
-                                     test, then the test runner will ignore these tests during
-                                     normal test runs. Running with --ignored or --include-ignored will run
-                                     these tests.
+    `RUNNER_CASE(name)`      - Indicates a function is a test to be run. This function
+                               takes no arguments.
+    `RUNNER_BENCH(name)`     - Indicates a function is a benchmark to be run. This
+                               function takes one argument (runner::Bencher& bencher).
+    `runner::should_panic()` - This function (also marked with `RUNNER_CASE(name)`) will only pass if
+                               the code causes a panic (an assertion failure or RUNNER_FAIL)
+                               A message may be provided, which the failure string must
+                               contain: RUNNER_CASE(name, runner::should_panic("foo")).
+    `runner::ignore()`       - When applied to a function which is already attributed as a
+                               test, then the test runner will ignore these tests during
+                               normal test runs. Running with --ignored or --include-ignored will run
+                               these tests.
 )";
 
 std::vector<std::string_view> words_of(std::string_view line) {

@@ -15,7 +15,8 @@ struct StackFrame {
 };
 
 // The calling thread's stack, innermost first, starting with the caller of
-// this function; at most `max_frames` frames.
+// this function; at most `max_frames` frames. Takes little of the calling
+// thread's stack, so that it serves on the smallest stacks a case may have.
 std::vector<StackFrame> stack_frames(int max_frames);
 
 }  // namespace runner::platform

@@ -1,11 +1,13 @@
 #include <backtrace.h>
 
+#include <charconv>
 #include <cstdint>
 #include <limits>
 #include <mutex>
 
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/demangle.hpp"
+#include "runner/platform/thread.hpp"
 
 namespace runner::platform {
 namespace {
@@ -49,10 +51,10 @@ std::string function_name(std::uintptr_t pc, const char* debug_name) {
     return !symbol.empty() && symbol.find(name + "(") != std::string::npos ? symbol : name;
 }
 
+// Called once per function at `pc`: the inlined ones first, then the one
+// they were inlined into.
 int take_frame(void* data, std::uintptr_t pc, const char* file, int line, const char* function) {
     auto& collection = *static_cast<Collection*>(data);
-    // The outermost frame of a thread reports an address of all ones.
-    if (pc == std::numeric_limits<std::uintptr_t>::max()) return 1;
     StackFrame frame;
     frame.function = function_name(pc, function);
     if (file != nullptr) frame.file = file;
@@ -61,19 +63,65 @@ int take_frame(void* data, std::uintptr_t pc, const char* file, int line, const 
     return collection.frames->size() >= collection.max_frames ? 1 : 0;
 }
 
+struct Addresses {
+    std::vector<std::uintptr_t> pcs;
+    std::size_t max_frames;
+};
+
+int take_address(void* data, std::uintptr_t pc) {
+    auto& addresses = *static_cast<Addresses*>(data);
+    // The outermost frame of a thread reports an address of all ones.
+    if (pc == std::numeric_limits<std::uintptr_t>::max()) return 1;
+    addresses.pcs.push_back(pc);
+    return addresses.pcs.size() >= addresses.max_frames ? 1 : 0;
+}
+
+std::vector<StackFrame> symbolized(const std::vector<std::uintptr_t>& pcs, std::size_t max_frames) {
+    std::vector<StackFrame> frames;
+    Collection collection{&frames, max_frames};
+    for (std::uintptr_t pc : pcs) {
+        if (backtrace_pcinfo(shared_state(), pc, take_frame, ignore_error, &collection) != 0) break;
+    }
+    return frames;
+}
+
+// A frame named by its address alone, for when there is nowhere to symbolize.
+StackFrame address_frame(std::uintptr_t pc) {
+    char digits[2 * sizeof(std::uintptr_t)];
+    auto converted = std::to_chars(digits, digits + sizeof digits, pc, 16);
+    return StackFrame{.function = "[0x" + std::string(digits, converted.ptr) + "]"};
+}
+
+// Symbolizing recurses deeply, libbacktrace through the debug information and
+// the demangler through long template names: far deeper than the small stack
+// a case may run on (TEST_MIN_STACK of a few pages). So the thread whose stack
+// is wanted only walks it for the return addresses, which needs little room,
+// and a thread of its own with a stack of this size names them.
+constexpr std::size_t symbolizer_stack_size = 8 * 1024 * 1024;
+
 }  // namespace
 
 std::vector<StackFrame> stack_frames(int max_frames) {
-    std::vector<StackFrame> frames;
     backtrace_state* state = shared_state();
-    if (state == nullptr || max_frames <= 0) return frames;
-    Collection collection{&frames, static_cast<std::size_t>(max_frames)};
+    if (state == nullptr || max_frames <= 0) return {};
     // One thread at a time: libbacktrace fills its caches without locks, which
     // a thread sanitizer reports as races between failing cases.
     static std::mutex one_at_a_time;
     std::lock_guard<std::mutex> lock(one_at_a_time);
+    // Each address gives at least one frame, so no more are needed than frames.
+    Addresses addresses{{}, static_cast<std::size_t>(max_frames)};
+    addresses.pcs.reserve(addresses.max_frames);
     // Skip this function's own frame.
-    backtrace_full(state, 1, take_frame, ignore_error, &collection);
+    backtrace_simple(state, 1, take_address, ignore_error, &addresses);
+
+    std::vector<StackFrame> frames;
+    auto symbolizer = start_thread("backtrace", symbolizer_stack_size,
+                                   [&] { frames = symbolized(addresses.pcs, addresses.max_frames); });
+    if (symbolizer) {
+        symbolizer.value().join();
+    } else {
+        for (std::uintptr_t pc : addresses.pcs) frames.push_back(address_frame(pc));
+    }
     return frames;
 }
 

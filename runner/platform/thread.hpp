@@ -34,7 +34,9 @@ private:
 };
 
 // Starts `body` on a new thread with the given name and stack size; a size
-// below what the system accepts for a thread is raised to that minimum. The
+// below what the system accepts for a thread is raised to that minimum. A
+// stack the system cannot provide, however large the size asked for (up to
+// SIZE_MAX), fails with WouldBlock, as any temporary lack of memory does. The
 // name is also kept in full for current_thread_name(); the OS may keep less of it.
 Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size, std::function<void()> body);
 

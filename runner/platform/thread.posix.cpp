@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "runner/platform/thread.hpp"
@@ -56,18 +57,24 @@ std::atomic<std::size_t> accepted_stack_floor{0};
 // raised a page at a time until it is accepted. Returns an errno value, 0 on
 // success.
 int create_thread(pthread_t& thread, std::size_t stack_size, void* argument) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    // The stack is rounded up to whole pages and gets a guard page below it.
+    // A size for which that no longer fits in a size_t would wrap round to a
+    // tiny stack; the system answers a size just below that, which it cannot
+    // map either, with EAGAIN, and so does this.
+    const std::size_t largest = std::numeric_limits<std::size_t>::max() - (2 * page - 1);
+    if (stack_size > largest) return EAGAIN;
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     std::size_t size = std::max({stack_size, system_minimum_stack(attributes), accepted_stack_floor.load()});
     size = (size + page - 1) / page * page;
     const std::size_t first_try = size;
-    const std::size_t give_up_above = size + 4096 * page;
+    constexpr int most_raises = 4096;
     int error = 0;
-    for (;;) {
+    for (int raises = 0;; ++raises) {
         error = pthread_attr_setstacksize(&attributes, size);
         if (error == 0) error = pthread_create(&thread, &attributes, thread_main, argument);
-        if (error != EINVAL || size >= give_up_above) break;
+        if (error != EINVAL || raises == most_raises || size > largest - page) break;
         size += page;
     }
     pthread_attr_destroy(&attributes);

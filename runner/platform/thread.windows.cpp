@@ -76,10 +76,18 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
     state->name = std::move(name);
     state->body = std::move(body);
 
+    // _beginthreadex takes the size as an unsigned int, rounded up to the
+    // allocation granularity of 64 KiB; a larger stack cannot be asked for, and
+    // fails as a stack the system has no memory for does.
+    if (stack_size > 0xFFFF0000u) {
+        IoError error = IoError::from_os(ERROR_NOT_ENOUGH_MEMORY);
+        error.kind = IoErrorKind::WouldBlock;
+        return Err{error};
+    }
     auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
     // _beginthreadex rather than CreateThread, so that the C runtime sets the thread up.
     // The size is the stack's reservation, the size the thread may grow to.
-    const auto stack = static_cast<unsigned>(std::min<std::size_t>(stack_size, 0xFFFF0000u));
+    const auto stack = static_cast<unsigned>(stack_size);
     std::uintptr_t thread =
         ::_beginthreadex(nullptr, stack, thread_main, state_ref, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (thread == 0) {

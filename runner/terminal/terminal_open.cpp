@@ -20,13 +20,12 @@ TerminalEnvironment process_terminal_environment() {
 }
 
 std::optional<TerminfoDescription> terminal_description(const TerminalEnvironment& environment) {
-    if (environment.term) {
-        TerminfoLocations locations{environment.terminfo, environment.terminfo_dirs, environment.home};
-        // Only the first file found counts: one that cannot be used ends the search.
-        if (auto path = find_terminfo_file(*environment.term, terminfo_directories(locations))) {
-            auto description = read_terminfo_file(*path);
-            if (description) return std::move(description).value();
-        }
+    if (!environment.term) return std::nullopt;
+    TerminfoLocations locations{environment.terminfo, environment.terminfo_dirs, environment.home};
+    // Only the first file found counts: one that cannot be used ends the search.
+    if (auto path = find_terminfo_file(*environment.term, terminfo_directories(locations))) {
+        auto description = read_terminfo_file(*path);
+        if (description) return std::move(description).value();
     }
     if (environment.msyscon == "mintty.exe") return mintty_description();
     return std::nullopt;

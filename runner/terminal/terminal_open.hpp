@@ -22,9 +22,10 @@ struct TerminalEnvironment {
 // The process's own TERM, TERMINFO, TERMINFO_DIRS, MSYSCON and home directory.
 TerminalEnvironment process_terminal_environment();
 
-// The description of the environment's terminal: the first description file
-// found for TERM, else (no TERM, no file, or a file that cannot be read or
-// parsed) the built-in one when MSYSCON is "mintty.exe", else nothing.
+// The description of the environment's terminal: nothing without TERM; else
+// the first description file found for TERM, else (no file, or a file that
+// cannot be read or parsed) the built-in one when MSYSCON is "mintty.exe",
+// else nothing.
 std::optional<TerminfoDescription> terminal_description(const TerminalEnvironment& environment);
 
 // `plain` as a TerminfoTerminal when the environment's terminal has a

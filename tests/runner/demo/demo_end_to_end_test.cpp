@@ -87,6 +87,31 @@ TEST(DemoSuite, TerseShowsTheIgnoreMessageOfASingleIgnoredCase) {
               "finished in T.TTs\n\ntest: ignored_with_reason, ignore_message: needs a network\n\n");
 }
 
+// A stack the system cannot give a thread, also one too large to be rounded
+// up to whole pages, is a temporary lack of resources: every case runs on the
+// runner's own thread instead ("main" in its failure text), with the report
+// otherwise unchanged.
+TEST(DemoSuite, CasesRunOnTheMainThreadWhenTheirStackCannotBeHad) {
+    ChildResult usual = demo({"--test-threads", "1"});
+    ASSERT_EQ(usual.status, 101);
+    const std::string on_main_thread = std::regex_replace(
+        mask_varying(usual.out), std::regex(R"(thread '[a-z_]+' \(TID\) panicked)"), "thread 'main' (TID) panicked");
+    ASSERT_NE(on_main_thread, mask_varying(usual.out));
+    for (const char* size : {
+             "18446744073709551615",  // 2^64 - 1
+             "18446744073709547521",  // 2^64 - 4095: the smallest size that rounds past 2^64
+             "18446744073709547520",  // 2^64 - 4096: the last whole page
+             "18446744073709543424",  // 2^64 - 8192
+             "9223372036854775808",   // 2^63
+         }) {
+        SCOPED_TRACE(size);
+        ChildResult result = demo({"--test-threads", "1"}, {{"TEST_MIN_STACK", size}});
+        EXPECT_EQ(result.status, 101);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(mask_varying(result.out), on_main_thread);
+    }
+}
+
 TEST(DemoSuite, UnwritableStandardOutputIsAnIoError) {
     ChildResult result = run_child_into_file(DEMO_SUITE, {"--exact", "passes"}, {}, "/dev/full");
     EXPECT_EQ(result.status, 101);

@@ -79,6 +79,63 @@ TEST_P(SmallStack, AllNineCasesPass) {
 
 INSTANTIATE_TEST_SUITE_P(GoldenYop, SmallStack, ::testing::Values("16384", "65536", "1"));
 
+// The fixture suite's report with its backtraces taken out, as it reads
+// without TEST_BACKTRACE: the first failure's note about the variable stands
+// where the first backtrace was. `symbolized` counts the backtraces whose
+// frames carry files and lines from the debug information.
+std::string without_backtraces(const std::string& report, int& backtraces, int& symbolized) {
+    static const std::regex frame_line(R"( *\d+: .*|             at .*|note: Some details are omitted.*)");
+    std::istringstream lines(report);
+    std::string result;
+    backtraces = 0;
+    symbolized = 0;
+    bool in_backtrace = false;
+    bool has_position = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (in_backtrace && std::regex_match(line, frame_line)) {
+            has_position = has_position || line.starts_with("             at ");
+            continue;
+        }
+        if (in_backtrace && has_position) ++symbolized;
+        in_backtrace = line == "stack backtrace:";
+        if (in_backtrace) {
+            has_position = false;
+            if (++backtraces == 1) result += "note: run with `TEST_BACKTRACE=1` environment variable to display a backtrace\n";
+            continue;
+        }
+        result += line + "\n";
+    }
+    if (in_backtrace && has_position) ++symbolized;
+    return result;
+}
+
+// Symbolizing a backtrace needs far more stack than a case may have: on the
+// smallest stacks every failure still gets its backtrace, and the report is
+// otherwise the one without backtraces.
+TEST(GoldenYopFixture, BacktracesOnSmallStacks) {
+    for (const char* stack : {"16384", "32768"}) {
+        for (const char* style : {"1", "full"}) {
+            SCOPED_TRACE(std::string("TEST_MIN_STACK=") + stack + " TEST_BACKTRACE=" + style);
+            ScratchTempDir temp;
+            ChildResult result = run_suite_in(temp, GOLDEN_YOP_FIXTURE, {"--test-threads", "1"},
+                                              {{"STAND_IN_YOP", STAND_IN_YOP},
+                                               {"BROKEN_YOP_FAULT", "lower_case"},
+                                               {"TEST_BACKTRACE", style},
+                                               {"TEST_MIN_STACK", stack}});
+            EXPECT_EQ(result.status, 101) << result.out << result.err;
+            EXPECT_EQ(result.err, "");
+            int backtraces = 0;
+            int symbolized = 0;
+            std::string report = without_backtraces(result.out, backtraces, symbolized);
+            EXPECT_EQ(backtraces, 9);
+            EXPECT_EQ(symbolized, 9) << result.out;
+            runner::test_support::expect_equals_file(masked(report),
+                                                     expected_dir + "/golden_yop_fixture_failures.txt");
+            EXPECT_TRUE(temp.entries().empty()) << "a failing case left its home behind";
+        }
+    }
+}
+
 TEST(GoldenYop, PrettyReportWithOneWorker) {
     ScratchTempDir temp;
     ChildResult result = run_suite_in(temp, GOLDEN_YOP, {"--test-threads", "1"});

@@ -1,6 +1,9 @@
 #include "runner/platform/directory_tree.hpp"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -87,6 +90,60 @@ INSTANTIATE_TEST_SUITE_P(
                     write(level / "file", "x");
                 }}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// Removes `tree` in a child process that may hold no more than
+// `descriptor_limit` open descriptors; its exit status.
+int remove_tree_in_child(const fs::path& tree, rlim_t descriptor_limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{descriptor_limit, descriptor_limit};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(2);
+        remove_tree(tree);
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A tree deeper than the process may hold descriptors, with a directory near
+// its bottom that its owner may not search or write, and a link out of it.
+TEST(RemoveTree, ATreeDeeperThanTheDescriptorLimit) {
+    TemporaryDirectory temp;
+    const fs::path tree = temp.path() / "tree";
+    const fs::path outside = temp.path() / "outside";
+    fs::create_directories(outside);
+    write(outside / "file", "outside");
+    // Made a level at a time through descriptors: the whole path is longer
+    // than the system takes in one call.
+    fs::create_directory(tree);
+    int level = ::open(tree.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int locked = -1;
+    for (int depth = 1; depth <= 1100 && level >= 0; ++depth) {
+        ASSERT_EQ(::mkdirat(level, "d", 0700), 0) << depth;
+        const int deeper = ::openat(level, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (depth == 1050) {
+            locked = deeper;
+            ::close(::openat(locked, "beside", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        }
+        if (level != locked) ::close(level);
+        level = deeper;
+    }
+    ASSERT_GE(level, 0);
+    ::close(::openat(level, "file", O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::symlinkat(outside.c_str(), level, "to_outside"), 0);
+    ::close(level);
+    ASSERT_GE(locked, 0);
+    ::fchmod(locked, 0400);
+    ::close(locked);
+
+    EXPECT_EQ(remove_tree_in_child(tree, 1024), 0);
+
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+    EXPECT_TRUE(fs::exists(outside / "file"));
+    // What a failed removal left goes here, where descriptors abound.
+    remove_tree(tree);
+}
 
 TEST(RemoveTree, AMissingPathIsNoError) {
     TemporaryDirectory temp;

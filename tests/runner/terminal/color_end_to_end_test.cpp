@@ -168,6 +168,7 @@ TEST_F(ColorEndToEnd, NoSequencesWithoutAUsableDescriptionOrWithoutColor) {
         {"auto into a file", {"--color", "auto"}, xterm},
         {"unknown terminal", {"--color", "always"}, {{"TERM", "no-such-terminal"}}},
         {"no TERM", {"--color", "always"}, {}},
+        {"no TERM under mintty", {"--color", "always"}, {{"MSYSCON", "mintty.exe"}}},
         {"unreadable description", {"--color", "always"},
          {{"TERM", "broken"}, {"TERMINFO", (directory_.path() / "db").string()}}},
     };

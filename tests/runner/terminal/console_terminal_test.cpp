@@ -104,11 +104,18 @@ TEST(ConsoleTerminal, StandsInOnlyWhenNoDescriptionIsFound) {
     EXPECT_EQ(journal, (Journal{"flush", "attribute 0x04", "FAILED", "flush", "attribute 0x07", "flush"}));
 
     journal.clear();
-    TerminalEnvironment mintty{.msyscon = "mintty.exe"};
+    TerminalEnvironment mintty{.term = "no-such-terminal", .msyscon = "mintty.exe"};
     auto builtin = open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty,
                                         journal_console(&journal, 0x07));
     ASSERT_TRUE(report::flushed(*builtin, report::write_colored(*builtin, true, "ok", 2)));
     EXPECT_EQ(journal, (Journal{"\x1b[32m", "ok", "\x1b[0m", "flush"}));
+
+    // Without TERM mintty's built-in description does not apply either.
+    journal.clear();
+    TerminalEnvironment mintty_without_term{.msyscon = "mintty.exe"};
+    auto console_under_mintty = open_terminal_output(std::make_unique<JournalOutput>(&journal),
+                                                     mintty_without_term, journal_console(&journal, 0x07));
+    ASSERT_NE(dynamic_cast<ConsoleTerminal*>(console_under_mintty.get()), nullptr);
 
     journal.clear();
     auto plain = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term);

@@ -175,14 +175,25 @@ TEST_F(TerminalDescription, ComesFromTheFirstFileFoundElseTheBuiltInForMintty) {
     EXPECT_FALSE(terminal_description(environment(std::nullopt)));
     EXPECT_FALSE(terminal_description(environment("unknown", "mintty")));
 
-    for (auto term : {std::optional<std::string>("broken"), std::optional<std::string>("unknown"),
-                      std::optional<std::string>()}) {
+    for (const char* term : {"broken", "unknown"}) {
         auto builtin = terminal_description(environment(term, "mintty.exe"));
         ASSERT_TRUE(builtin);
         EXPECT_EQ(builtin->strings, mintty_description().strings);
     }
     // A terminal that has its own file keeps it under mintty too.
     EXPECT_EQ(terminal_description(environment("good", "mintty.exe"))->names.front(), "testterm");
+}
+
+// Without TERM there is no terminal to describe, under mintty too; output
+// then falls back to the console, or stays plain.
+TEST_F(TerminalDescription, WithoutTermThereIsNoDescriptionEvenUnderMintty) {
+    EXPECT_FALSE(terminal_description(environment(std::nullopt, "mintty.exe")));
+    std::string written;
+    auto plain = std::make_unique<StringOutput>(&written);
+    TextOutput* plain_address = plain.get();
+    auto output = open_terminal_output(std::move(plain), environment(std::nullopt, "mintty.exe"));
+    EXPECT_EQ(output.get(), plain_address);
+    EXPECT_FALSE(output->is_terminal());
 }
 
 TEST_F(TerminalDescription, OutputIsATerminalOnlyWithADescription) {
