@@ -1,5 +1,6 @@
 #include "runner/platform/thread_name.hpp"
 
+#include "runner/platform/exception_type.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::platform {
@@ -18,6 +19,11 @@ bool run_named_body(const std::string& name, std::function<void()>& body) {
     bool ended_by_exception = false;
     try {
         body();
+    } catch (ThreadEndUnwind&) {
+        // The body ended its thread; it ends, and is not counted as a failure.
+        body = nullptr;
+        current_name = nullptr;
+        throw;
     } catch (...) {
         ended_by_exception = true;
     }
