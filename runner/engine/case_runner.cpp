@@ -78,12 +78,11 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
 
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
     CaseReport report;
-    run_case_and_send(run_case, settings, [&report](CaseReport sent) { report = std::move(sent); });
+    engine::run_case(run_case, settings, [&report](CaseReport sent) { report = std::move(sent); });
     return report;
 }
 
-void run_case_and_send(const RunCase& run_case, const CaseRunSettings& settings,
-                       const std::function<void(CaseReport)>& send) {
+void run_case(const RunCase& run_case, const CaseRunSettings& settings, const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
     RunningCaseMark running(descriptor.name);
