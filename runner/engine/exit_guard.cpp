@@ -1,13 +1,13 @@
 #include "runner/engine/exit_guard.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <vector>
 
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/console.hpp"
+#include "runner/platform/exit_hooks.hpp"
 
 namespace runner::engine {
 namespace {
@@ -68,8 +68,7 @@ ExitGuard::ExitGuard() {
     // Registered when first needed, so that it runs before the destructors of
     // the static objects made up to here, the runner's own among them.
     static const bool registered = [] {
-        std::atexit(on_exit_during_run);
-        std::at_quick_exit(on_exit_during_run);
+        platform::call_at_exit(on_exit_during_run);
         return true;
     }();
     (void)registered;

@@ -4,8 +4,9 @@
 // tool (slow_yop), so that the tests can see that neither outlives the run.
 //
 // PROCESS_END_HOW names how `ends_process` ends; PROCESS_END_TOOLS (default
-// 1) how many tools must have started (counted by slow_yop's notes in
-// SLOW_YOP_DIR) before it does; PROCESS_END_TOOL is the tool to start.
+// 1) how many cases must hold their home and tool (each notes ready.<case> in
+// SLOW_YOP_DIR once both are registered) before it does; PROCESS_END_TOOL is
+// the tool to start.
 
 #include <signal.h>
 #include <spawn.h>
@@ -37,18 +38,26 @@ std::string env_or(const char* name, std::string fallback) {
     return value != nullptr ? std::string(value) : fallback;
 }
 
-std::size_t started_tools() {
+std::size_t ready_cases() {
     std::size_t count = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(env_or("SLOW_YOP_DIR", "."), error))
-        if (entry.path().filename().string().starts_with("started.")) ++count;
+        if (entry.path().filename().string().starts_with("ready.")) ++count;
     return count;
 }
 
-// Waits, at most 30 seconds, until `count` tools have started.
+// Notes in SLOW_YOP_DIR that the case holds its home and its tool, both
+// registered for the clean-up: a test may end the process from now on.
+void note_ready(const std::string& case_name) {
+    const std::filesystem::path notes = env_or("SLOW_YOP_DIR", ".");
+    std::ofstream(notes / (".ready." + case_name)) << case_name << '\n';
+    std::filesystem::rename(notes / (".ready." + case_name), notes / ("ready." + case_name));
+}
+
+// Waits, at most 30 seconds, until `count` cases hold their home and tool.
 void wait_for_tools(std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (started_tools() < count) {
+    while (ready_cases() < count) {
         if (std::chrono::steady_clock::now() >= deadline) RUNNER_FAIL("the tools did not start");
         std::this_thread::sleep_for(2ms);
     }
@@ -127,6 +136,7 @@ void note_signal(int signal_number) { handled_signal = signal_number; }
 RUNNER_CASE(ends_process) {
     golden::GoldenHome home = golden::GoldenHome::create();
     runner::platform::Child tool = start_tool();
+    note_ready("ends_process");
     wait_for_tools(std::stoul(env_or("PROCESS_END_TOOLS", "1")));
     end_as(env_or("PROCESS_END_HOW", "return"));
     (void)tool.read_outputs();
@@ -137,6 +147,7 @@ RUNNER_CASE(ends_process) {
 RUNNER_CASE(bystander) {
     golden::GoldenHome home = golden::GoldenHome::create();
     runner::platform::Child tool = start_tool();
+    note_ready("bystander");
     (void)tool.read_outputs();
     (void)tool.wait();
 }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <thread>
 
 #include "tests/runner/support/started_process.hpp"
@@ -121,6 +122,10 @@ struct RunShape {
     const char* running;  // the cases the error line names
 };
 
+// Short names in test listings, in place of the bytes of each row.
+void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const RunShape& shape, std::ostream* out) { *out << shape.name; }
+
 const RunShape beside_bystander{"beside_bystander", {"--test-threads", "2", "bystander", "ends_process"}, 2,
                                 "bystander, ends_process"};
 const RunShape per_case_command{"per_case_command", {"--exact", "--", "ends_process"}, 1, "ends_process"};
@@ -150,7 +155,7 @@ TEST_P(EndsProcess, EndsHonestlyAndLeavesNothingBehind) {
     options.changes["PROCESS_END_TOOLS"] = std::to_string(shape.tools);
     StartedProcess suite(PROCESS_END_SUITE, options);
     if (row.signal_from_outside != 0) {
-        ASSERT_TRUE(wait_for_notes("started", shape.tools)) << "the tools did not start";
+        ASSERT_TRUE(wait_for_notes("ready", shape.tools)) << "the cases did not get ready";
         ASSERT_EQ(::kill(suite.pid(), row.signal_from_outside), 0);
     }
     std::optional<Ending> ending = suite.wait_for(end_limit);
@@ -210,7 +215,7 @@ TEST_F(ProcessEnd, TheRunnerStillHearsSigtermAfterACasesOwnHandler) {
     options.arguments = {"--test-threads", "1", "--exact", "own_sigterm_handler", "ends_process"};
     options.changes = environment("wait");
     StartedProcess suite(PROCESS_END_SUITE, options);
-    ASSERT_TRUE(wait_for_notes("started", 1)) << "the tool did not start";
+    ASSERT_TRUE(wait_for_notes("ready", 1)) << "the case did not get ready";
     ASSERT_EQ(::kill(suite.pid(), SIGTERM), 0);
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
@@ -274,7 +279,7 @@ TEST_F(Daemon, GoesWithAnInterruptedRun) {
     options.arguments = {"--exact", "ends_process"};
     options.changes = daemon_environment("wait");
     StartedProcess suite(PROCESS_END_SUITE, options);
-    ASSERT_TRUE(wait_for_notes("started", 1)) << "the tool did not start";
+    ASSERT_TRUE(wait_for_notes("ready", 1)) << "the case did not get ready";
     ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
