@@ -38,11 +38,11 @@ std::string env_or(const char* name, std::string fallback) {
     return value != nullptr ? std::string(value) : fallback;
 }
 
-std::size_t ready_cases() {
+std::size_t notes_of(const std::string& prefix) {
     std::size_t count = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(env_or("SLOW_YOP_DIR", "."), error))
-        if (entry.path().filename().string().starts_with("ready.")) ++count;
+        if (entry.path().filename().string().starts_with(prefix + ".")) ++count;
     return count;
 }
 
@@ -54,10 +54,11 @@ void note_ready(const std::string& case_name) {
     std::filesystem::rename(notes / (".ready." + case_name), notes / ("ready." + case_name));
 }
 
-// Waits, at most 30 seconds, until `count` cases hold their home and tool.
+// Waits, at most 30 seconds, until `count` cases hold their home and tool
+// and the tools run (slow_yop notes started.<pid>).
 void wait_for_tools(std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (ready_cases() < count) {
+    while (notes_of("ready") < count || notes_of("started") < count) {
         if (std::chrono::steady_clock::now() >= deadline) RUNNER_FAIL("the tools did not start");
         std::this_thread::sleep_for(2ms);
     }

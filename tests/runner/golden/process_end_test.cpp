@@ -156,6 +156,7 @@ TEST_P(EndsProcess, EndsHonestlyAndLeavesNothingBehind) {
     StartedProcess suite(PROCESS_END_SUITE, options);
     if (row.signal_from_outside != 0) {
         ASSERT_TRUE(wait_for_notes("ready", shape.tools)) << "the cases did not get ready";
+        ASSERT_TRUE(wait_for_notes("started", shape.tools)) << "the tools did not start";
         ASSERT_EQ(::kill(suite.pid(), row.signal_from_outside), 0);
     }
     std::optional<Ending> ending = suite.wait_for(end_limit);
@@ -216,6 +217,7 @@ TEST_F(ProcessEnd, TheRunnerStillHearsSigtermAfterACasesOwnHandler) {
     options.changes = environment("wait");
     StartedProcess suite(PROCESS_END_SUITE, options);
     ASSERT_TRUE(wait_for_notes("ready", 1)) << "the case did not get ready";
+    ASSERT_TRUE(wait_for_notes("started", 1)) << "the tool did not start";
     ASSERT_EQ(::kill(suite.pid(), SIGTERM), 0);
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
@@ -280,6 +282,7 @@ TEST_F(Daemon, GoesWithAnInterruptedRun) {
     options.changes = daemon_environment("wait");
     StartedProcess suite(PROCESS_END_SUITE, options);
     ASSERT_TRUE(wait_for_notes("ready", 1)) << "the case did not get ready";
+    ASSERT_TRUE(wait_for_notes("started", 1)) << "the tool did not start";
     ASSERT_EQ(::kill(suite.pid(), SIGINT), 0);
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
