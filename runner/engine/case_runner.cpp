@@ -40,7 +40,10 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 
 // Calls the entry and returns what it raised, if anything. A failure message
 // returned by the entry counts as a raised text that is written nowhere.
-std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher* bencher) {
+// The unwinding that ends a thread carries no object, and the null-reference
+// check of UBSan would take the handler that lets it through for a fault.
+[[gnu::no_sanitize("null")]] std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
+                                                                   Bencher* bencher) {
     try {
         if (bencher != nullptr) {
             descriptor.entry.benchmark(*bencher);
@@ -82,7 +85,9 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
     return report;
 }
 
-void run_case(const RunCase& run_case, const CaseRunSettings& settings, const std::function<void(CaseReport)>& send) {
+// See call_entry for the attribute.
+[[gnu::no_sanitize("null")]] void run_case(const RunCase& run_case, const CaseRunSettings& settings,
+                                           const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
     RunningCaseMark running(descriptor.name);

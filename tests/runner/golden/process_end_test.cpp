@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -61,7 +62,12 @@ protected:
     }
 
     EnvironmentChanges environment(const std::string& how) const {
+        // In a sanitizer build a crash must stay a crash, not a report and status 1.
+        const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
+        std::string asan_options = sanitizer_options != nullptr ? std::string(sanitizer_options) + ":" : "";
+        asan_options += "handle_segv=0:handle_abort=0";
         return {{"TMPDIR", temp_.path().string()},
+                {"ASAN_OPTIONS", asan_options},
                 {"SLOW_YOP_DIR", notes_.path().string()},
                 {"PROCESS_END_TOOL", SLOW_YOP},
                 {"PROCESS_END_HOW", how},
