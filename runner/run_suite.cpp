@@ -7,6 +7,7 @@
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/engine/capture.hpp"
+#include "runner/engine/exit_guard.hpp"
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/listing.hpp"
 #include "runner/engine/run_driver.hpp"
@@ -17,7 +18,9 @@
 #include "runner/platform/command_line.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/interruption.hpp"
+#include "runner/platform/orphans.hpp"
 #include "runner/platform/standard_descriptors.hpp"
+#include "runner/platform/watchdog.hpp"
 #include "runner/report/reporter_factory.hpp"
 #include "runner/report/case_label.hpp"
 #include "runner/report/run_log.hpp"
@@ -50,9 +53,15 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
 }
 
 int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
-    // Before the first worker starts, so that every thread of the run leaves
-    // the stop signals to the watcher.
-    platform::watch_interruptions([] { platform::AbandonRegistry::process().abandon(); });
+    // Before any thread starts: the watchdog is forked from this process.
+    platform::start_watchdog();
+    // Daemons that tools start in sessions of their own become this process's
+    // children, to be ended with the run.
+    platform::adopt_orphans();
+    platform::watch_interruptions([] {
+        platform::AbandonRegistry::process().abandon();
+        platform::end_adopted_orphans();
+    });
 
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
@@ -87,8 +96,12 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         .case_settings = {.capture_output = !options.no_capture, .timing = options.timing},
     };
     engine::RunEventHandler handler(*reporter.value(), state);
-    platform::IoStatus driven =
-        engine::drive_run(std::move(plan), seed, settings, [&](const engine::RunEvent& event) { return handler.handle(event); });
+    platform::IoStatus driven = [&] {
+        // A case that calls exit or quick_exit ends the run as a failure.
+        engine::ExitGuard exit_guard;
+        return engine::drive_run(std::move(plan), seed, settings,
+                                 [&](const engine::RunEvent& event) { return handler.handle(event); });
+    }();
     if (!driven) return io_error_status(driven.error());
 
     auto elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
@@ -97,6 +110,10 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (!options.fail_fast && reported != state.total)
         engine::raise_fatal("internal error: " + std::to_string(reported) + " of " + std::to_string(state.total) +
                             " cases reported");
+    // Once every case has ended, what their tools left outside their process
+    // groups goes. After a fail-fast stop cases may still run: the early end
+    // that follows (exit_flushed) abandons them first.
+    if (reported == state.total) platform::end_adopted_orphans();
     Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
     return passed.value() ? 0 : failure_status;

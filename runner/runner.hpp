@@ -18,6 +18,7 @@ namespace runner {
 // child process group), and the steps that make or release such a thing.
 using platform::abandon_safe;
 using platform::AbandonUndo;
+using platform::Leftover;
 
 using engine::assert_equal;
 using engine::assert_true;

@@ -8,6 +8,7 @@
 
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
+#include "runner/engine/exit_guard.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
@@ -19,6 +20,10 @@ namespace {
 
 // Shown as the message of a raised value that is not a text.
 constexpr std::string_view non_text_placeholder = "(a value that is not a text was raised)";
+
+// The failure message of a case that ended its own thread.
+constexpr std::string_view thread_end_message =
+    "the test ended its own thread (pthread_exit or a cancellation) before returning";
 
 // Exceptions other than a failed check carry no source position; the failure
 // text then names the case's own position.
@@ -35,7 +40,10 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 
 // Calls the entry and returns what it raised, if anything. A failure message
 // returned by the entry counts as a raised text that is written nowhere.
-std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher* bencher) {
+// The unwinding that ends a thread carries no object, and the null-reference
+// check of UBSan would take the handler that lets it through for a fault.
+[[gnu::no_sanitize("null")]] std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
+                                                                   Bencher* bencher) {
     try {
         if (bencher != nullptr) {
             descriptor.entry.benchmark(*bencher);
@@ -49,6 +57,8 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
         EntryResult result = descriptor.entry.plain();
         if (result) return RaisedValue{std::move(*result), {}};
         return std::nullopt;
+    } catch (platform::ThreadEndUnwind&) {
+        throw;
     } catch (const CaseFailure& failure) {
         // Its text was written when it was raised.
         return RaisedValue{failure.message, {}};
@@ -70,16 +80,37 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
 }  // namespace
 
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
+    CaseReport report;
+    engine::run_case(run_case, settings, [&report](CaseReport sent) { report = std::move(sent); });
+    return report;
+}
+
+// See call_entry for the attribute.
+[[gnu::no_sanitize("null")]] void run_case(const RunCase& run_case, const CaseRunSettings& settings,
+                                           const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
+    RunningCaseMark running(descriptor.name);
 
     std::optional<RaisedValue> raised;
     std::optional<Duration> exec_time;
     {
         CaptureScope scope(buffer);
         auto start = std::chrono::steady_clock::now();
-        raised = call_entry(descriptor, nullptr);
-        if (settings.timing) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+        auto elapsed = [&] {
+            if (settings.timing) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+        };
+        try {
+            raised = call_entry(descriptor, nullptr);
+        } catch (platform::ThreadEndUnwind&) {
+            write_failure_text(thread_end_message, case_location(descriptor));
+            elapsed();
+            CaseOutcome outcome = outcome_for(descriptor, RaisedValue{std::string(thread_end_message), {}});
+            send(CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time,
+                            buffer ? buffer->take() : ""});
+            throw;
+        }
+        elapsed();
     }
 
     CaseOutcome outcome = outcome_for(descriptor, raised);
@@ -87,13 +118,14 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
         is_critical_time(*settings.timing, descriptor.kind, *exec_time)) {
         outcome = TimeLimitExceeded{};
     }
-    return CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time, buffer ? buffer->take() : ""};
+    send(CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time, buffer ? buffer->take() : ""});
 }
 
 CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
     Bencher bencher(Bencher::Mode::Measure);
+    RunningCaseMark running(descriptor.name);
     std::optional<RaisedValue> raised;
     {
         CaptureScope scope(buffer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "runner/engine/case_outcome.hpp"
@@ -18,6 +19,11 @@ struct CaseRunSettings {
 // attaches a capture buffer, calls the entry, catches what it raises, and
 // works out the outcome, including the time limit.
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings);
+
+// As run_case, handing the report to `send`. A case that ends its own thread
+// (pthread_exit) is reported as failed with a text that says so, and its
+// thread then ends as asked: the report is sent before that.
+void run_case(const RunCase& run_case, const CaseRunSettings& settings, const std::function<void(CaseReport)>& send);
 
 // Measures a benchmark on the calling thread; Measured, or Failed when it raised.
 CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings);

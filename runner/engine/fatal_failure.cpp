@@ -7,12 +7,15 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/platform/abandonment.hpp"
 #include "runner/platform/ordered_console.hpp"
+#include "runner/platform/orphans.hpp"
 
 namespace runner::engine {
 
 void exit_flushed(int status) {
     // Cases abandoned by fail-fast or an error leave no home and no tool behind.
     platform::AbandonRegistry::process().abandon();
+    // And what their tools left outside their process groups.
+    platform::end_adopted_orphans();
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);

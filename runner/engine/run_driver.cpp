@@ -107,7 +107,7 @@ private:
         }
         // Owns what an abandoned case still uses once the run has returned.
         auto body = [channel = channel_, rows = owned_rows_, next, settings = settings_.case_settings] {
-            channel->send(run_case(next, settings));
+            run_case(next, settings, [&channel](CaseReport report) { channel->send(std::move(report)); });
         };
         // Once the run is being abandoned no case starts: the step waits until the process ends.
         auto thread =

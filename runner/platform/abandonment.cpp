@@ -64,16 +64,25 @@ void AbandonRegistry::leave_step() {
     changed_.notify_all();
 }
 
-std::uint64_t AbandonRegistry::add(std::function<void()> undo) {
+std::uint64_t AbandonRegistry::add(std::function<void()> undo, const std::optional<Leftover>& leftover) {
+    // Outside the lock: the watchdog may be slow to take its messages.
+    std::uint64_t watchdog_id = leftover ? watch_leftover(*leftover) : 0;
     std::lock_guard lock(mutex_);
     std::uint64_t id = next_id_++;
-    undos_.emplace(id, std::move(undo));
+    undos_.emplace(id, Registered{std::move(undo), watchdog_id});
     return id;
 }
 
 void AbandonRegistry::remove(std::uint64_t id) {
-    std::lock_guard lock(mutex_);
-    undos_.erase(id);
+    std::uint64_t watchdog_id = 0;
+    {
+        std::lock_guard lock(mutex_);
+        auto found = undos_.find(id);
+        if (found == undos_.end()) return;
+        watchdog_id = found->second.watchdog_id;
+        undos_.erase(found);
+    }
+    unwatch_leftover(watchdog_id);
 }
 
 void AbandonRegistry::abandon() {
@@ -84,16 +93,19 @@ void AbandonRegistry::abandon() {
     }
     abandoning_ = true;
     changed_.wait(lock, [this] { return steps_ == 0; });
-    std::map<std::uint64_t, std::function<void()>> undos = std::move(undos_);
+    std::map<std::uint64_t, Registered> undos = std::move(undos_);
     undos_.clear();
     // Steps stay barred; the undos may take a while and need no lock.
     lock.unlock();
     for (auto undo = undos.rbegin(); undo != undos.rend(); ++undo) {
         try {
-            undo->second();
+            undo->second.undo();
         } catch (...) {
             // One undo that fails must not keep the others from running.
         }
+        // Undone here; the watchdog must not touch it again (a process group
+        // id may be taken by another group once this one is gone).
+        unwatch_leftover(undo->second.watchdog_id);
     }
 }
 
@@ -102,7 +114,10 @@ AbandonStep::AbandonStep(AbandonRegistry& registry) : registry_(registry) { regi
 AbandonStep::~AbandonStep() { registry_.leave_step(); }
 
 AbandonUndo::AbandonUndo(std::function<void()> undo, AbandonRegistry& registry)
-    : registry_(&registry), id_(registry.add(std::move(undo))) {}
+    : registry_(&registry), id_(registry.add(std::move(undo), std::nullopt)) {}
+
+AbandonUndo::AbandonUndo(std::function<void()> undo, const Leftover& leftover, AbandonRegistry& registry)
+    : registry_(&registry), id_(registry.add(std::move(undo), leftover)) {}
 
 AbandonUndo::AbandonUndo(AbandonUndo&& other) noexcept
     : registry_(std::exchange(other.registry_, nullptr)), id_(std::exchange(other.id_, 0)) {}

@@ -5,7 +5,10 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <utility>
+
+#include "runner/platform/watchdog.hpp"
 
 namespace runner::platform {
 
@@ -43,12 +46,17 @@ private:
 
     void enter_step();
     void leave_step();
-    std::uint64_t add(std::function<void()> undo);
+    std::uint64_t add(std::function<void()> undo, const std::optional<Leftover>& leftover);
     void remove(std::uint64_t id);
+
+    struct Registered {
+        std::function<void()> undo;
+        std::uint64_t watchdog_id = 0;  // its registration with the watchdog, if any
+    };
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::map<std::uint64_t, std::function<void()>> undos_;
+    std::map<std::uint64_t, Registered> undos_;
     std::uint64_t next_id_ = 1;
     int steps_ = 0;  // threads inside a step
     bool abandoning_ = false;
@@ -79,6 +87,10 @@ class AbandonUndo {
 public:
     AbandonUndo() = default;
     explicit AbandonUndo(std::function<void()> undo, AbandonRegistry& registry = AbandonRegistry::process());
+    // Also tells the watchdog (watchdog.hpp) what `undo` undoes, so that it is
+    // undone even when the process ends in a way that no code of it sees.
+    AbandonUndo(std::function<void()> undo, const Leftover& leftover,
+                AbandonRegistry& registry = AbandonRegistry::process());
     AbandonUndo(AbandonUndo&& other) noexcept;
     AbandonUndo& operator=(AbandonUndo&& other) noexcept;
     AbandonUndo(const AbandonUndo&) = delete;

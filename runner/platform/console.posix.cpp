@@ -50,7 +50,34 @@ IoStatus write_stderr(std::string_view bytes) { return write_all(kept_error.load
 
 bool stdout_is_terminal() { return ::isatty(kept_output.load()) == 1; }
 
-void ignore_broken_pipe_signal() { ::signal(SIGPIPE, SIG_IGN); }
+namespace {
+
+pid_t handling_process = 0;
+
+// Writes to a closed pipe then fail with EPIPE. A handler rather than an
+// ignored disposition: an ignored signal stays ignored across exec, and the
+// processes that cases start must meet a closed pipe as they would from a
+// shell. A process forked without exec gets the default effect.
+void on_broken_pipe(int signal_number) {
+    if (::getpid() == handling_process) return;
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+}  // namespace
+
+void ignore_broken_pipe_signal() {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) != 0) return;
+    // Ignored from the start: then so it stays, for this process and the ones it starts.
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
+    handling_process = ::getpid();
+    struct sigaction action {};
+    action.sa_handler = on_broken_pipe;
+    action.sa_flags = SA_RESTART;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGPIPE, &action, nullptr);
+}
 
 // Terminals here take colours as escape sequences in the output stream.
 bool console_has_text_attributes() { return false; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cxxabi.h>
+
 #include <string>
 
 namespace runner::platform {
@@ -8,5 +10,10 @@ namespace runner::platform {
 // spells it ("std::runtime_error", "int"); "unknown" outside a handler or when
 // the type cannot be told. Call it only inside a catch block.
 std::string current_exception_type_name();
+
+// The unwinding that ends a thread from inside it (pthread_exit, a
+// cancellation). A handler that catches everything must let it through:
+// catch it first and rethrow it, or the C library aborts the process.
+using ThreadEndUnwind = abi::__forced_unwind;
 
 }  // namespace runner::platform

@@ -11,8 +11,13 @@ namespace runner::platform {
 // interruption. While `clean_up` runs, a second such signal ends the process
 // at once. A signal that the process ignored when it started stays ignored.
 //
-// Call it before starting any thread: the signals are blocked in the calling
-// thread, and threads inherit that. Only the first call has an effect.
+// The signals are heard through handlers that only pass them on to a waiting
+// thread of the runner's, which blocks every signal; no other thread's
+// signal mask changes, so the threads of cases, and the processes they start,
+// keep the mask the program had. A case may install its own handler for one
+// of these signals; the runner then no longer hears it until the case puts
+// the previous one back. A process forked from this one without exec gets
+// the default effect of these signals. Only the first call has an effect.
 //
 // On Windows the console's control events take the signals' place (Ctrl+C,
 // Ctrl+Break, the console closing, logoff, shutdown): `clean_up` runs on the

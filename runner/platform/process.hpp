@@ -66,7 +66,7 @@ class Child {
 public:
     // Starts `command` in this process's working directory. The child starts
     // with every signal at its default disposition and none blocked, whatever
-    // this process ignores or blocks (the runner ignores SIGPIPE), and it
+    // this process ignores or blocks (a program run under a shell that ignores SIGPIPE), and it
     // inherits no descriptor besides its three pipes. On Windows the child
     // gets an explicit environment block and inherits only the three pipe
     // handles; a bare program name without an extension is searched for in

@@ -207,7 +207,9 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     int spawned = abandon_safe([&] {
         int e = ::posix_spawnp(&state->pid, command.program.c_str(), setup.actions(), setup.attributes(),
                                argv.data(), envp.data());
-        if (e == 0) state->end_group = AbandonUndo([group = state->pid] { end_process_group(group); });
+        if (e == 0)
+            state->end_group = AbandonUndo([group = state->pid] { end_process_group(group); },
+                                           Leftover::process_group(state->pid));
         return e;
     });
     if (spawned != 0) return Err{IoError::from_os(spawned)};
@@ -230,8 +232,10 @@ Child::~Child() {
     if (state_->pid <= 0) return;
     abandon_safe([&] {
         if (!state_->exited) ::kill(-state_->pid, SIGKILL);
-        reap(state_->pid);
+        // Dropped before the child is collected, after which its id, and
+        // with it the group's, may be given to another process.
         state_->end_group.reset();
+        reap(state_->pid);
     });
 }
 

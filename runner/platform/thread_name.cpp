@@ -1,5 +1,6 @@
 #include "runner/platform/thread_name.hpp"
 
+#include "runner/platform/exception_type.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::platform {
@@ -12,12 +13,19 @@ thread_local const std::string* current_name = nullptr;
 
 }  // namespace
 
-bool run_named_body(const std::string& name, std::function<void()>& body) {
+// The unwinding that ends a thread carries no object, and the null-reference
+// check of UBSan would take the handler that lets it through for a fault.
+[[gnu::no_sanitize("null")]] bool run_named_body(const std::string& name, std::function<void()>& body) {
     set_os_thread_name(name);
     current_name = &name;
     bool ended_by_exception = false;
     try {
         body();
+    } catch (ThreadEndUnwind&) {
+        // The body ended its thread; it ends, and is not counted as a failure.
+        body = nullptr;
+        current_name = nullptr;
+        throw;
     } catch (...) {
         ended_by_exception = true;
     }

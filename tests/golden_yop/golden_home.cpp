@@ -66,7 +66,9 @@ GoldenHome GoldenHome::create() {
 }
 
 GoldenHome::GoldenHome(std::filesystem::path path)
-    : path_(std::move(path)), removal_([path = path_] { runner::platform::remove_tree(path); }) {}
+    : path_(std::move(path)),
+      removal_([path = path_] { runner::platform::remove_tree(path); },
+               runner::platform::Leftover::directory_tree(path_)) {}
 
 GoldenHome::GoldenHome(GoldenHome&& other) noexcept
     : path_(std::exchange(other.path_, {})), removal_(std::move(other.removal_)) {}

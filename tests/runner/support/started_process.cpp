@@ -162,7 +162,30 @@ std::optional<Ending> StartedProcess::wait_for(std::chrono::milliseconds limit) 
     }
 }
 
+bool StartedProcess::output_ends(std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        drain();
+        if (out_fd_ < 0 && err_fd_ < 0) return true;
+        if (Clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(poll_interval);
+    }
+}
+
 void adopt_orphans() { ::prctl(PR_SET_CHILD_SUBREAPER, 1); }
+
+bool process_ends(int pid, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+        (void)::waitpid(pid, nullptr, WNOHANG);
+        if (::kill(pid, 0) != 0 && errno == ESRCH) return true;
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(poll_interval);
+    }
+    ::kill(pid, SIGKILL);
+    (void)::waitpid(pid, nullptr, WNOHANG);
+    return false;
+}
 
 bool process_group_ends(int group, std::chrono::milliseconds limit) {
     const auto deadline = Clock::now() + limit;

@@ -50,6 +50,12 @@ public:
     // writes; nullopt (and the process is killed) when it did not end in time.
     std::optional<Ending> wait_for(std::chrono::milliseconds limit);
 
+    // After wait_for: waits at most `limit` until standard output and error
+    // reach their end, which a process that inherited them (the runner's
+    // watchdog) may hold open after the process itself ended. False when they
+    // did not end in time.
+    bool output_ends(std::chrono::milliseconds limit);
+
     // What it wrote, collected by wait_for.
     const std::string& out() const { return out_; }
     const std::string& err() const { return err_; }
@@ -69,6 +75,10 @@ private:
 // processes a runner leaves behind become its children and can be found,
 // waited for and ended.
 void adopt_orphans();
+
+// Waits at most `limit` until process `pid` has ended, collecting it when it
+// became this process's child. Kills it and returns false when it outlived the limit.
+bool process_ends(int pid, std::chrono::milliseconds limit);
 
 // Waits at most `limit` until no process is left in process group `group`,
 // collecting those that became this process's children. Kills whatever is

@@ -1,0 +1,12 @@
+#include <cstdlib>
+
+#include "runner/platform/exit_hooks.hpp"
+
+namespace runner::platform {
+
+void call_at_exit(void (*hook)()) {
+    std::atexit(hook);
+    std::at_quick_exit(hook);
+}
+
+}  // namespace runner::platform
