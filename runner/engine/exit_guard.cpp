@@ -1,6 +1,7 @@
 #include "runner/engine/exit_guard.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/exit_hooks.hpp"
+#include "runner/platform/thread_start.hpp"
 
 namespace runner::engine {
 namespace {
@@ -20,10 +22,13 @@ struct Guarded {
     std::map<std::uint64_t, std::string> running;
 };
 
-Guarded& guarded() {
-    static Guarded* state = new Guarded;
-    return *state;
-}
+std::atomic<Guarded*> guarded_state{new Guarded};
+
+Guarded& guarded() { return *guarded_state.load(); }
+
+// A child forked without exec that exits ends only itself: it has no run to
+// end, and the lock may have been held by a thread of its parent.
+void disarm_in_forked_child() { guarded_state.store(new Guarded); }
 
 void on_exit_during_run() {
     Guarded& state = guarded();
@@ -69,6 +74,7 @@ ExitGuard::ExitGuard() {
     // the static objects made up to here, the runner's own among them.
     static const bool registered = [] {
         platform::call_at_exit(on_exit_during_run);
+        platform::on_fork_child(disarm_in_forked_child);
         return true;
     }();
     (void)registered;

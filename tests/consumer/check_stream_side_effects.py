@@ -2,13 +2,14 @@
 """Runs the stream side-effects suite the ways a user would and compares what
 reaches the console, byte for byte, with the expected files beside this script.
 
-    check_stream_side_effects.py SUITE [--regenerate]
+    check_stream_side_effects.py SUITE [--regenerate]   (or UPDATE_EXPECTED=1)
 
 Captured, with --show-output and uncaptured; through a pipe and into a file.
 Then two cases at once, one holding descriptor 1 on a pipe while the other
 is reported, and 200 forks while sibling threads print.
 """
 
+import difflib
 import os
 import re
 import subprocess
@@ -64,12 +65,14 @@ def compare(text, name, regenerate):
     with open(path, encoding="utf-8", newline="") as file:
         expected = file.read()
     if text != expected:
-        failures.append(f"{name} differs; got:\n{text}")
+        diff = difflib.unified_diff(expected.splitlines(keepends=True), text.splitlines(keepends=True),
+                                    f"expected/{name}", "got")
+        failures.append(f"{name} differs (UPDATE_EXPECTED=1 rewrites it):\n{''.join(diff)}")
 
 
 def main():
     suite = sys.argv[1]
-    regenerate = "--regenerate" in sys.argv[2:]
+    regenerate = "--regenerate" in sys.argv[2:] or os.environ.get("UPDATE_EXPECTED") == "1"
 
     scenarios = [
         ("captured", ["--test-threads", "1"]),

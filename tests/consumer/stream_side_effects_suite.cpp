@@ -188,7 +188,8 @@ RUNNER_CASE(h_key_destructor_prints_at_thread_end) {
 }
 
 // Children forked without exec write to their descriptors, as any program's
-// do; the siblings that print while the children are forked stay captured.
+// do, and exit as any program does; the siblings that print while the
+// children are forked stay captured.
 RUNNER_CASE(i_fork_while_siblings_print) {
     const char* count_text = std::getenv("FORK_COUNT");
     const int forks = count_text != nullptr ? std::atoi(count_text) : 3;
@@ -210,6 +211,8 @@ RUNNER_CASE(i_fork_while_siblings_print) {
             std::printf("[child printf]\n");
             std::cout << "[child std::cout]" << std::endl;
             std::fprintf(stderr, "[child stderr]\n");
+            // Either way a child ends, it ends only itself.
+            if (i % 2 == 0) std::exit(0);
             std::fflush(nullptr);
             ::_exit(0);
         }
