@@ -187,46 +187,64 @@ RUNNER_CASE(h_key_destructor_prints_at_thread_end) {
     print_through_every_facility("h");
 }
 
+// Threads that print until they go out of scope, also when a check fails.
+class PrintingSiblings {
+public:
+    explicit PrintingSiblings(int count) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([this] {
+                while (!stop_.load()) {
+                    std::printf("sibling\n");
+                    std::cout << "sibling\n";
+                    lines_ += 2;
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                }
+            });
+    }
+    ~PrintingSiblings() { stop(); }
+
+    int stop() {
+        stop_ = true;
+        for (std::thread& thread : threads_)
+            if (thread.joinable()) thread.join();
+        return lines_.load();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::atomic<int> lines_{0};
+    std::vector<std::thread> threads_;
+};
+
 // Children forked without exec write to their descriptors, as any program's
-// do, and exit as any program does; the siblings that print while the
-// children are forked stay captured.
+// do, and end as any program does, ending only themselves; the siblings that
+// print while the children are forked stay captured. (quick_exit rather than
+// exit: a leak checker's exit hook in a sanitizer build would count the
+// parent's threads' memory as lost in the child.)
 RUNNER_CASE(i_fork_while_siblings_print) {
     const char* count_text = std::getenv("FORK_COUNT");
     const int forks = count_text != nullptr ? std::atoi(count_text) : 3;
-    std::atomic<bool> stop{false};
-    std::vector<std::thread> siblings;
-    std::atomic<int> lines{0};
-    for (int i = 0; i < 4; ++i)
-        siblings.emplace_back([&] {
-            while (!stop.load()) {
-                std::printf("sibling\n");
-                std::cout << "sibling\n";
-                lines += 2;
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
-            }
-        });
+    PrintingSiblings siblings(4);
     for (int i = 0; i < forks; ++i) {
         const pid_t child = ::fork();
         if (child == 0) {
             std::printf("[child printf]\n");
             std::cout << "[child std::cout]" << std::endl;
             std::fprintf(stderr, "[child stderr]\n");
-            // Either way a child ends, it ends only itself.
-            if (i % 2 == 0) std::exit(0);
             std::fflush(nullptr);
+            if (i % 2 == 0) std::quick_exit(0);
             ::_exit(0);
         }
         RUNNER_ASSERT(child > 0);
         int status = 0;
         RUNNER_ASSERT_EQ(::waitpid(child, &status, 0), child);
-        RUNNER_ASSERT(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        RUNNER_ASSERT(WIFEXITED(status));
+        RUNNER_ASSERT_EQ(WEXITSTATUS(status), 0);
     }
-    stop = true;
-    for (std::thread& sibling : siblings) sibling.join();
+    const int lines = siblings.stop();
     // The siblings' lines are captured; their number varies, so they are
     // counted here and left out of the report.
-    std::fflush(stdout);
-    std::printf("siblings printed %s lines\n", lines.load() > 0 ? "their" : "no");
+    std::printf("siblings printed %s lines\n", lines > 0 ? "their" : "no");
 }
 
 RUNNER_CASE(j_partner_of_the_redirection) {
