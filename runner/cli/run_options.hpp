@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/engine/selection_settings.hpp"
-#include "runner/engine/time_limits.hpp"
+#include "runner/engine/timing.hpp"
 
 namespace runner::cli {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runner/engine/time_display.hpp"
+#include "runner/report/time_text.hpp"
 #include "runner/report/colored_word.hpp"
 
 namespace runner::report {
@@ -20,7 +20,7 @@ IoStatus write_summary_line(ReportOutput& output, bool use_color, const engine::
                          " failed; " + std::to_string(state.ignored) + " ignored; " +
                          std::to_string(state.measured) + " measured; " + std::to_string(state.filtered_out) +
                          " filtered out";
-    if (state.elapsed) counts += "; finished in " + engine::run_time_text(*state.elapsed);
+    if (state.elapsed) counts += "; finished in " + run_time_text(*state.elapsed);
     counts += "\n\n";
     return output.write(counts);
 }

@@ -1,11 +1,11 @@
-#include "runner/engine/time_display.hpp"
+#include "runner/report/time_text.hpp"
 
 #include <charconv>
 #include <cstdio>
 
-namespace runner::engine {
+namespace runner::report {
 
-double seconds_of(Duration duration) {
+double seconds_of(engine::Duration duration) {
     auto whole = duration.count() / 1'000'000'000;
     auto nanos = duration.count() % 1'000'000'000;
     return static_cast<double>(whole) + static_cast<double>(nanos) / 1e9;
@@ -22,9 +22,9 @@ std::string fixed(double value, int decimals) {
 
 }  // namespace
 
-std::string case_time_text(Duration duration) { return fixed(seconds_of(duration), 3); }
+std::string case_time_text(engine::Duration duration) { return fixed(seconds_of(duration), 3); }
 
-std::string run_time_text(Duration duration) { return fixed(seconds_of(duration), 2); }
+std::string run_time_text(engine::Duration duration) { return fixed(seconds_of(duration), 2); }
 
 std::string shortest_decimal(double value) {
     // Fixed format without a precision is the shortest text that round-trips.
@@ -34,4 +34,4 @@ std::string shortest_decimal(double value) {
     return std::string(text, end);
 }
 
-}  // namespace runner::engine
+}  // namespace runner::report

@@ -1,4 +1,4 @@
-#include "runner/engine/timing_env.hpp"
+#include "runner/engine/timing.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@ namespace runner::engine {
 namespace {
 
 using std::chrono::milliseconds;
+using std::chrono::nanoseconds;
+using std::chrono::seconds;
 
 TEST(ParseTimeLimits, AcceptsTwoUnsignedMillisecondNumbers) {
     struct Case {
@@ -129,6 +131,36 @@ TEST_F(TimeVariablesDeathTest, AMalformedVariableEndsTheProcessWithStatus101) {
     environment.set("TEST_TIME_UNIT", "200,100");
     EXPECT_EXIT(read_timing_options(true), ::testing::ExitedWithCode(101),
                 "Test execution warn time should be less or equal to the critical time");
+}
+
+TEST(TimeLimitChecks, WarnAndCriticalAreReachedAtTheirDurations) {
+    TimingOptions timing;
+    timing.unit = {milliseconds(10), milliseconds(20)};
+    struct Case {
+        CaseKind kind;
+        Duration time;
+        bool warn;
+        bool critical;
+    };
+    const Case cases[] = {
+        {CaseKind::Integration, milliseconds(499), false, false},
+        {CaseKind::Integration, milliseconds(500), true, false},
+        {CaseKind::Integration, milliseconds(999), true, false},
+        {CaseKind::Integration, milliseconds(1000), true, true},
+        {CaseKind::Documentation, milliseconds(500), true, false},
+        {CaseKind::Documentation, milliseconds(1000), true, true},
+        {CaseKind::Unit, milliseconds(10) - nanoseconds(1), false, false},  // the overridden unit limits apply
+        {CaseKind::Unit, milliseconds(10), true, false},
+        {CaseKind::Unit, milliseconds(20), true, true},
+        {CaseKind::Unknown, seconds(59), false, false},  // fixed limits, never overridden
+        {CaseKind::Unknown, seconds(60), true, false},
+        {CaseKind::Unknown, seconds(120), true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(is_warn_time(timing, c.kind, c.time), c.warn) << static_cast<int>(c.kind) << " " << c.time.count();
+        EXPECT_EQ(is_critical_time(timing, c.kind, c.time), c.critical)
+            << static_cast<int>(c.kind) << " " << c.time.count();
+    }
 }
 
 }  // namespace
