@@ -6,14 +6,8 @@
 #include <variant>
 
 #include "runner/engine/timing.hpp"
+#include "runner/report/human_text.hpp"
 #include "runner/report/time_text.hpp"
-#include "runner/report/bench_samples_text.hpp"
-#include "runner/report/case_label.hpp"
-#include "runner/report/colored_word.hpp"
-#include "runner/report/doctest_times.hpp"
-#include "runner/report/results_section.hpp"
-#include "runner/report/summary.hpp"
-#include "runner/report/text_lines.hpp"
 
 namespace runner::report {
 

@@ -1,8 +1,8 @@
 #include "runner/report/run_log.hpp"
 
-#include "runner/report/time_text.hpp"
-#include "runner/report/bench_samples_text.hpp"
+#include "runner/report/human_text.hpp"
 #include "runner/report/reporter_tee.hpp"
+#include "runner/report/time_text.hpp"
 
 namespace runner::report {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/report/colored_word.hpp"
+#include "runner/report/human_text.hpp"
 #include "runner/terminal/terminal_open.hpp"
 
 namespace runner::terminal {
