@@ -7,8 +7,7 @@
 
 #include "runner/platform/standard_streams.hpp"
 #include "runner/platform/ordered_console.hpp"
-#include "runner/platform/thread_exit.hpp"
-#include "runner/platform/thread_start.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::engine {
 namespace {

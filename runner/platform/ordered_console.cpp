@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "runner/platform/console.hpp"
-#include "runner/platform/thread_start.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::platform {
 namespace {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+// What the runner hooks into threads it does not start itself: their start,
+// the child of a fork, and their end.
 namespace runner::platform {
 
 // Called on a thread that is starting another one, however it starts it
@@ -21,5 +24,11 @@ void on_every_thread_start(ThreadStartHook hook);
 // the parent's threads held (their locks may be held for good). Where the
 // platform has no fork, nothing is called.
 void on_fork_child(void (*handler)());
+
+// Keeps `object` alive until the calling thread ends, then releases it on that
+// thread. Stands in for a thread_local object with a destructor, which some C++
+// runtimes (mingw-w64's) destroy after freeing its storage. Objects still held
+// by the process's first thread are released with the process.
+void keep_until_thread_ends(std::shared_ptr<const void> object);
 
 }  // namespace runner::platform

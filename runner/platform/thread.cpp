@@ -1,7 +1,6 @@
-#include "runner/platform/thread_name.hpp"
+#include "runner/platform/thread.hpp"
 
 #include "runner/platform/exception_type.hpp"
-#include "runner/platform/thread.hpp"
 
 namespace runner::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/platform/thread_start.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "runner/platform/thread_exit.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::platform {
 namespace {
@@ -34,5 +34,12 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     }
     kept->push_back(std::move(object));
 }
+
+// Windows offers a program no place in front of thread creation: threads
+// started through the runner's own helpers inherit what they need, others
+// start with nothing handed over.
+void on_every_thread_start(ThreadStartHook /*hook*/) {}
+
+void on_fork_child(void (* /*handler*/)()) {}
 
 }  // namespace runner::platform
