@@ -13,7 +13,7 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
 #include "runner/engine/timing.hpp"
-#include "runner/platform/exception_type.hpp"
+#include "runner/platform/cxx_abi.hpp"
 
 namespace runner::engine {
 namespace {

@@ -1,6 +1,6 @@
 #include "runner/platform/thread.hpp"
 
-#include "runner/platform/exception_type.hpp"
+#include "runner/platform/cxx_abi.hpp"
 
 namespace runner::platform {
 namespace {

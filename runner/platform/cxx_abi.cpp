@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 #include <memory>
+#include <typeinfo>
 
-#include "runner/platform/demangle.hpp"
+#include "runner/platform/cxx_abi.hpp"
 
-// Not a file per platform: mingw-w64 shares the C++ ABI whose demangler this uses.
 namespace runner::platform {
 
 std::string demangled_name(const char* name) {
@@ -13,6 +13,11 @@ std::string demangled_name(const char* name) {
     std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
                                                         &std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(name);
+}
+
+std::string current_exception_type_name() {
+    const std::type_info* type = abi::__cxa_current_exception_type();
+    return type != nullptr ? demangled_name(type->name()) : std::string("unknown");
 }
 
 }  // namespace runner::platform
