@@ -1,4 +1,4 @@
-#include "runner/platform/ordered_console.hpp"
+#include "runner/engine/ordered_console.hpp"
 
 #include <atomic>
 #include <mutex>
@@ -8,7 +8,10 @@
 #include "runner/platform/console.hpp"
 #include "runner/platform/thread_hooks.hpp"
 
-namespace runner::platform {
+namespace runner::engine {
+
+using platform::IoStatus;
+
 namespace {
 
 // A line longer than this goes out before its line feed, so one that never
@@ -31,7 +34,7 @@ void fresh_console_in_forked_child() { the_console.store(new Console); }
 Console& console() {
     static const bool created = [] {
         the_console.store(new Console);
-        on_fork_child(fresh_console_in_forked_child);
+        platform::on_fork_child(fresh_console_in_forked_child);
         return true;
     }();
     (void)created;
@@ -51,7 +54,7 @@ private:
 
 IoStatus flush_held(Console& console) {
     if (console.held.empty()) return {};
-    IoStatus status = write_stdout(console.held);
+    IoStatus status = platform::write_stdout(console.held);
     // What failed to go out is dropped: writing it again would repeat the part that did.
     console.held.clear();
     return status;
@@ -69,7 +72,7 @@ IoStatus console_write_out(std::string_view bytes) {
     }
     IoStatus status;
     if (state.held.empty()) {
-        status = write_stdout(bytes.substr(0, line_end + 1));
+        status = platform::write_stdout(bytes.substr(0, line_end + 1));
     } else {
         state.held.append(bytes.substr(0, line_end + 1));
         status = flush_held(state);
@@ -87,7 +90,7 @@ IoStatus console_flush_out() {
 IoStatus console_write_err(std::string_view bytes) {
     Console& state = console();
     ConsoleLock lock(state);
-    return write_stderr(bytes);
+    return platform::write_stderr(bytes);
 }
 
 void console_hold_for_exit() {
@@ -98,4 +101,4 @@ void console_hold_for_exit() {
     state.holder.store(std::this_thread::get_id());
 }
 
-}  // namespace runner::platform
+}  // namespace runner::engine
