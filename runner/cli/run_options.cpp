@@ -1,4 +1,4 @@
-#include "runner/cli/default_thread_count.hpp"
+#include "runner/cli/run_options.hpp"
 
 #include <optional>
 #include <string>
@@ -10,8 +10,6 @@
 
 namespace runner::cli {
 
-// Read on every call: the runner asks once while setting up the reporter and
-// once when starting the workers, and never while listing.
 std::uint64_t default_thread_count() {
     std::optional<std::string> variable = platform::env_text("TEST_THREADS");
     if (!variable) return platform::logical_processor_count();
@@ -19,6 +17,15 @@ std::uint64_t default_thread_count() {
     if (!number || number.value() == 0)
         engine::raise_fatal("TEST_THREADS is `" + *variable + "`, should be a positive integer.");
     return number.value();
+}
+
+bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal) {
+    switch (mode) {
+        case ColorMode::Always: return true;
+        case ColorMode::Never: return false;
+        case ColorMode::Auto: break;
+    }
+    return !no_capture && stdout_is_terminal;
 }
 
 }  // namespace runner::cli
