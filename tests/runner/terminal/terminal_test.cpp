@@ -4,7 +4,6 @@
 
 #include "compiled_description.hpp"
 #include "runner/terminal/terminal_open.hpp"
-#include "runner/terminal/terminfo_builtin.hpp"
 
 namespace runner::terminal {
 namespace {
