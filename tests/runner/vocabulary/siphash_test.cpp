@@ -5,7 +5,7 @@
 
 #include "runner/vocabulary/siphash.hpp"
 
-namespace runner::engine {
+namespace runner {
 namespace {
 
 // The bytes 00 01 02 ... n-1.
@@ -58,4 +58,4 @@ TEST(SipHash, IntegersAreFedLeastSignificantByteFirst) {
 }
 
 }  // namespace
-}  // namespace runner::engine
+}  // namespace runner

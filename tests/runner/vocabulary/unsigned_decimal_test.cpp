@@ -6,7 +6,7 @@
 
 #include "runner/vocabulary/unsigned_decimal.hpp"
 
-namespace runner::cli {
+namespace runner {
 namespace {
 
 struct NumberCase {
@@ -53,4 +53,4 @@ TEST(NumberSyntax, AcceptsOnlyAnOptionalPlusAndDecimalDigits) {
 }
 
 }  // namespace
-}  // namespace runner::cli
+}  // namespace runner
