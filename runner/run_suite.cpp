@@ -3,9 +3,9 @@
 #include <chrono>
 #include <memory>
 
-#include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
+#include "runner/cli/run_options.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/exit_guard.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -21,11 +21,10 @@
 #include "runner/platform/orphans.hpp"
 #include "runner/platform/standard_descriptors.hpp"
 #include "runner/platform/watchdog.hpp"
+#include "runner/report/human_text.hpp"
 #include "runner/report/reporter_factory.hpp"
-#include "runner/report/case_label.hpp"
 #include "runner/report/run_log.hpp"
 #include "runner/report/stdout_output.hpp"
-#include "runner/terminal/terminal_color_rule.hpp"
 
 namespace runner {
 namespace {
@@ -66,7 +65,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
         .format = options.format,
-        .use_color = terminal::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
+        .use_color = cli::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
         .timing = options.timing,
         .name_width = report::benchmark_name_width(table),
         .multithreaded = worker_count(options) > 1,

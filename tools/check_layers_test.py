@@ -42,6 +42,7 @@ class CheckLayersTest(unittest.TestCase):
         self.write("platform/thread.hpp", "runner/vocabulary/result.hpp")
         self.write("engine/driver.hpp", "runner/platform/thread.hpp", "runner/engine/other.hpp")
         self.write("terminal/terminal.hpp", "runner/platform/thread.hpp")
+        self.write("engine/capture.cpp", "runner/terminal/terminal.hpp")
         self.write("report/pretty.hpp", "runner/terminal/terminal.hpp", "runner/cli/options.hpp")
         self.write("run_suite.cpp", "runner/run_suite.hpp", "runner/report/pretty.hpp")
         problems, text = self.run_check()
@@ -54,13 +55,13 @@ class CheckLayersTest(unittest.TestCase):
         self.assertIn(os.path.join(self.runner_dir, "platform/thread.hpp") + ":4: platform includes "
                       "runner/engine/driver.hpp, which is in the higher layer engine", text)
 
-    def test_the_terminal_folder_sits_between_cli_and_report(self):
-        self.write("terminal/terminal.hpp", "runner/report/pretty.hpp")
-        self.write("cli/help.cpp", "runner/terminal/terminal.hpp")
+    def test_the_terminal_folder_sits_between_platform_and_engine(self):
+        self.write("terminal/terminal.hpp", "runner/platform/console.hpp", "runner/engine/driver.hpp",
+                   "runner/cli/options.hpp")
         problems, text = self.run_check()
         self.assertEqual(problems, 2, text)
-        self.assertIn("terminal includes runner/report/pretty.hpp", text)
-        self.assertIn("cli includes runner/terminal/terminal.hpp", text)
+        self.assertIn("terminal includes runner/engine/driver.hpp", text)
+        self.assertIn("terminal includes runner/cli/options.hpp", text)
 
     def test_a_top_level_include_from_a_folder_points_up(self):
         self.write("report/pretty.cpp", "runner/runner.hpp")

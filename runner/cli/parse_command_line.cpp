@@ -7,7 +7,7 @@
 #include "runner/cli/option_table.hpp"
 #include "runner/cli/scan_arguments.hpp"
 #include "runner/engine/fatal_failure.hpp"
-#include "runner/engine/timing_env.hpp"
+#include "runner/engine/timing.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"

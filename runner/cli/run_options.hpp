@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runner/engine/selection_settings.hpp"
-#include "runner/engine/time_limits.hpp"
+#include "runner/engine/timing.hpp"
 
 namespace runner::cli {
 
@@ -38,5 +38,16 @@ struct RunOptions {
     std::optional<std::uint64_t> shuffle_seed;
     std::optional<engine::TimingOptions> timing;
 };
+
+// The worker count when --test-threads is absent: TEST_THREADS, else the
+// number of logical processors. A bad TEST_THREADS is a fatal runner failure.
+// Read on every call: the runner asks once while setting up the reporter and
+// once when starting the workers, and never while listing.
+std::uint64_t default_thread_count();
+
+// Whether the pretty and terse reports colour their words: always, never, or
+// under auto exactly when output capture is on and standard output is a
+// terminal. The number of worker threads plays no part.
+bool use_color(ColorMode mode, bool no_capture, bool stdout_is_terminal);
 
 }  // namespace runner::cli

@@ -5,10 +5,9 @@
 #include <exception>
 #include <utility>
 
+#include "runner/engine/ordered_console.hpp"
 #include "runner/platform/standard_streams.hpp"
-#include "runner/platform/ordered_console.hpp"
-#include "runner/platform/thread_exit.hpp"
-#include "runner/platform/thread_start.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::engine {
 namespace {
@@ -28,8 +27,8 @@ bool route_write(StandardStream stream, std::string_view bytes) {
         (*attached_buffer)->append(bytes);
         return true;
     }
-    platform::IoStatus written = stream == StandardStream::Output ? platform::console_write_out(bytes)
-                                                                   : platform::console_write_err(bytes);
+    platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes)
+                                                                   : console_write_err(bytes);
     return static_cast<bool>(written);
 }
 
@@ -37,7 +36,7 @@ std::uint64_t current_writer() { return attached_buffer != nullptr ? (*attached_
 
 bool route_flush(StandardStream stream) {
     if (attached_buffer != nullptr || stream == StandardStream::Error) return true;
-    return static_cast<bool>(platform::console_flush_out());
+    return static_cast<bool>(console_flush_out());
 }
 
 std::terminate_handler previous_terminate_handler = nullptr;
@@ -47,8 +46,8 @@ std::terminate_handler previous_terminate_handler = nullptr;
 [[noreturn]] void dump_capture_and_terminate() {
     // Detached first, so that the fatal text itself reaches the console.
     if (const std::shared_ptr<CaptureBuffer>* buffer = std::exchange(attached_buffer, nullptr))
-        (void)platform::console_write_out((*buffer)->contents());
-    platform::console_hold_for_exit();
+        (void)console_write_out((*buffer)->contents());
+    console_hold_for_exit();
     if (previous_terminate_handler != nullptr) previous_terminate_handler();
     std::abort();
 }
@@ -79,7 +78,7 @@ std::function<void()> hand_over_capture() {
 // parent's case.
 void detach_in_forked_child() { attached_buffer = nullptr; }
 
-void flush_console_at_exit() { (void)platform::console_flush_out(); }
+void flush_console_at_exit() { (void)console_flush_out(); }
 
 }  // namespace
 

@@ -12,8 +12,8 @@
 #include "runner/engine/failure.hpp"
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
-#include "runner/engine/time_classification.hpp"
-#include "runner/platform/exception_type.hpp"
+#include "runner/engine/timing.hpp"
+#include "runner/platform/cxx_abi.hpp"
 
 namespace runner::engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "runner/engine/case_outcome.hpp"
 #include "runner/engine/selection.hpp"
-#include "runner/engine/time_limits.hpp"
+#include "runner/engine/timing.hpp"
 
 namespace runner::engine {
 

@@ -9,7 +9,7 @@
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/exit_hooks.hpp"
-#include "runner/platform/thread_start.hpp"
+#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::engine {
 namespace {

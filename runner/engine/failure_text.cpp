@@ -9,9 +9,9 @@
 
 #include "runner/engine/backtrace_text.hpp"
 #include "runner/engine/capture.hpp"
+#include "runner/engine/ordered_console.hpp"
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/environment.hpp"
-#include "runner/platform/ordered_console.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::engine {
@@ -37,7 +37,7 @@ void emit(const std::shared_ptr<CaptureBuffer>& buffer, std::string_view text) {
     if (buffer) {
         buffer->append(text);
     } else {
-        (void)platform::console_write_err(text);
+        (void)console_write_err(text);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "runner/engine/failure_text.hpp"
+#include "runner/engine/ordered_console.hpp"
 #include "runner/platform/abandonment.hpp"
-#include "runner/platform/ordered_console.hpp"
 #include "runner/platform/orphans.hpp"
 
 namespace runner::engine {
@@ -19,7 +19,7 @@ void exit_flushed(int status) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    (void)platform::console_flush_out();
+    (void)console_flush_out();
     std::_Exit(status);
 }
 

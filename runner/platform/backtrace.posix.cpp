@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "runner/platform/backtrace.hpp"
-#include "runner/platform/demangle.hpp"
+#include "runner/platform/cxx_abi.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::platform {

@@ -50,4 +50,14 @@ std::uint64_t current_thread_id();
 // The number of logical processors; 1 when the system reports none.
 std::size_t logical_processor_count();
 
+// What the implementations of each platform share. run_named_body (thread.cpp)
+// runs `body` on the current thread under `name` (for current_thread_name()
+// and, as far as it keeps names, the operating system), then releases it;
+// `name` must outlive the call. Returns whether the body ended by an exception.
+bool run_named_body(const std::string& name, std::function<void()>& body);
+// Defined per platform: hands the name to the operating system, and tells
+// whether the calling thread is the process's first one.
+void set_os_thread_name(const std::string& name);
+bool is_first_thread();
+
 }  // namespace runner::platform

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "runner/platform/thread.hpp"
-#include "runner/platform/thread_name.hpp"
 
 namespace runner::platform {
 

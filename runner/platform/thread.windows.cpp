@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "runner/platform/thread.hpp"
-#include "runner/platform/thread_name.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
 #include "runner/platform/windows_text.windows.hpp"
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "runner/engine/fatal_failure.hpp"
-#include "runner/engine/time_display.hpp"
+#include "runner/report/time_text.hpp"
 #include "runner/report/json_text.hpp"
 
 namespace runner::report {
@@ -23,7 +23,7 @@ public:
     JsonLine& text(std::string_view key, std::string_view value) { return member(key, json_string(value)); }
     JsonLine& number(std::string_view key, std::uint64_t value) { return member(key, std::to_string(value)); }
     JsonLine& flag(std::string_view key, bool value) { return member(key, value ? "true" : "false"); }
-    JsonLine& seconds(std::string_view key, double value) { return member(key, engine::shortest_decimal(value)); }
+    JsonLine& seconds(std::string_view key, double value) { return member(key, shortest_decimal(value)); }
 
     // Ends the line; the builder is spent afterwards.
     std::string finish() {
@@ -126,7 +126,7 @@ IoStatus JsonReporter::case_result(const engine::CaseReport& report, const engin
     bool passed = std::holds_alternative<engine::Passed>(outcome);
     JsonLine line;
     line.word("type", "test").text("name", descriptor.name).word("event", result_event(outcome));
-    if (report.exec_time) line.seconds("exec_time", engine::seconds_of(*report.exec_time));
+    if (report.exec_time) line.seconds("exec_time", seconds_of(*report.exec_time));
     if (!output.empty() && (!passed || state.show_output)) line.text("stdout", output);
     if (const auto* with_message = std::get_if<engine::FailedWithMessage>(&outcome)) {
         line.text("message", with_message->message);
@@ -148,7 +148,7 @@ Result<bool, IoError> JsonReporter::run_finish(const engine::RunState& state) {
         .number("ignored", state.ignored)
         .number("measured", state.measured)
         .number("filtered_out", state.filtered_out);
-    if (state.elapsed) line.seconds("exec_time", engine::seconds_of(*state.elapsed));
+    if (state.elapsed) line.seconds("exec_time", seconds_of(*state.elapsed));
     if (auto written = write_line(line.finish()); !written) return Err{written.error()};
     return run_passed;
 }

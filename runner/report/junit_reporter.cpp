@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "runner/engine/fatal_failure.hpp"
-#include "runner/engine/time_display.hpp"
+#include "runner/report/time_text.hpp"
 #include "runner/report/xml_text.hpp"
 
 namespace runner::report {
@@ -15,7 +15,7 @@ namespace {
 constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
 std::string time_attribute(engine::Duration duration) {
-    return engine::shortest_decimal(engine::seconds_of(duration));
+    return shortest_decimal(seconds_of(duration));
 }
 
 std::string testcase_opening(const JunitNames& names, const std::string& time) {
@@ -55,7 +55,7 @@ std::optional<std::string> testcase_element(const engine::CaseReport& report, bo
                 static_assert(std::is_same_v<Outcome, engine::Measured>);
                 return "<testcase classname=\"benchmark::" + attribute_text(names.class_name) + "\" name=\"" +
                        attribute_text(names.test_name) + "\" time=\"" +
-                       engine::shortest_decimal(outcome.samples.sum) + "\" />";
+                       shortest_decimal(outcome.samples.sum) + "\" />";
             }
         },
         report.outcome);
@@ -119,8 +119,8 @@ Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
 IoStatus JunitReporter::merged_doctest_times(double total_seconds, double compilation_seconds) {
     // Never called by this runner. Written without a line break so that the
     // report keeps to one line.
-    return write_fragment("<report total_time=\"" + engine::shortest_decimal(total_seconds) +
-                          "\" compilation_time=\"" + engine::shortest_decimal(compilation_seconds) +
+    return write_fragment("<report total_time=\"" + shortest_decimal(total_seconds) +
+                          "\" compilation_time=\"" + shortest_decimal(compilation_seconds) +
                           "\"></report>");
 }
 

@@ -5,15 +5,9 @@
 #include <utility>
 #include <variant>
 
-#include "runner/engine/time_classification.hpp"
-#include "runner/engine/time_display.hpp"
-#include "runner/report/bench_samples_text.hpp"
-#include "runner/report/case_label.hpp"
-#include "runner/report/colored_word.hpp"
-#include "runner/report/doctest_times.hpp"
-#include "runner/report/results_section.hpp"
-#include "runner/report/summary.hpp"
-#include "runner/report/text_lines.hpp"
+#include "runner/engine/timing.hpp"
+#include "runner/report/human_text.hpp"
+#include "runner/report/time_text.hpp"
 
 namespace runner::report {
 
@@ -102,7 +96,7 @@ IoStatus PrettyReporter::write_outcome(const CaseDescriptor& descriptor, const C
 
 IoStatus PrettyReporter::write_time(const CaseDescriptor& descriptor, std::optional<Duration> exec_time) {
     if (!settings_.timing || !exec_time) return {};
-    const std::string text = " <" + engine::case_time_text(*exec_time) + ">";
+    const std::string text = " <" + case_time_text(*exec_time) + ">";
     if (settings_.use_color) {
         if (engine::is_critical_time(*settings_.timing, descriptor.kind, *exec_time)) {
             return write_colored(output_, true, text, color::red);

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "runner/engine/reporter.hpp"
-#include "runner/engine/time_limits.hpp"
+#include "runner/engine/timing.hpp"
 #include "runner/report/report_output.hpp"
 
 namespace runner::report {

@@ -1,8 +1,8 @@
 #include "runner/report/run_log.hpp"
 
-#include "runner/engine/time_display.hpp"
-#include "runner/report/bench_samples_text.hpp"
+#include "runner/report/human_text.hpp"
 #include "runner/report/reporter_tee.hpp"
+#include "runner/report/time_text.hpp"
 
 namespace runner::report {
 namespace {
@@ -34,7 +34,7 @@ std::string run_log_line(const engine::CaseReport& report) {
     std::string line = std::visit(OutcomeText{*report.descriptor}, report.outcome);
     line += " ";
     line += report.descriptor->name;
-    if (report.exec_time) line += " <" + engine::case_time_text(*report.exec_time) + ">";
+    if (report.exec_time) line += " <" + case_time_text(*report.exec_time) + ">";
     line += "\n";
     return line;
 }

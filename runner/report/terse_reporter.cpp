@@ -4,13 +4,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "runner/report/bench_samples_text.hpp"
-#include "runner/report/case_label.hpp"
-#include "runner/report/colored_word.hpp"
-#include "runner/report/doctest_times.hpp"
-#include "runner/report/results_section.hpp"
-#include "runner/report/summary.hpp"
-#include "runner/report/text_lines.hpp"
+#include "runner/report/human_text.hpp"
 
 namespace runner::report {
 

@@ -4,7 +4,6 @@
 #include "runner/platform/environment.hpp"
 #include "runner/platform/user_home.hpp"
 #include "runner/terminal/terminal.hpp"
-#include "runner/terminal/terminfo_builtin.hpp"
 #include "runner/terminal/terminfo_search.hpp"
 
 namespace runner::terminal {
@@ -44,6 +43,19 @@ std::unique_ptr<TextOutput> open_process_terminal_output(std::unique_ptr<TextOut
     std::optional<ConsoleAccess> console;
     if (platform::console_has_text_attributes()) console = stdout_console_access();
     return open_terminal_output(std::move(plain), process_terminal_environment(), std::move(console));
+}
+
+TerminfoDescription mintty_description() {
+    TerminfoDescription description;
+    description.names = {"cygwin"};
+    description.strings = {
+        {"sgr0", "\x1b[0m"},
+        {"bold", "\x1b[1m"},
+        {"setaf", "\x1b[3%p1%dm"},
+        {"setab", "\x1b[4%p1%dm"},
+    };
+    description.numbers = {{"colors", 8}};
+    return description;
 }
 
 }  // namespace runner::terminal

@@ -41,4 +41,8 @@ std::unique_ptr<TextOutput> open_terminal_output(std::unique_ptr<TextOutput> pla
 // through text attributes.
 std::unique_ptr<TextOutput> open_process_terminal_output(std::unique_ptr<TextOutput> plain);
 
+// The description used for the mintty terminal (MSYSCON=mintty.exe) when no
+// file describes it: eight colours through the usual ANSI sequences.
+TerminfoDescription mintty_description();
+
 }  // namespace runner::terminal

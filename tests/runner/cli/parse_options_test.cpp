@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "runner/cli/default_thread_count.hpp"
 #include "runner/cli/parse_command_line.hpp"
+#include "runner/cli/run_options.hpp"
 #include "runner/platform/thread.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
 
@@ -205,6 +205,25 @@ TEST(DefaultThreadCountDeathTest, StopsTheRunOnABadTestThreads) {
         std::string message = std::string("thread 'main' \\(.+\\) panicked at .+:\nTEST_THREADS is `") + value +
                               "`, should be a positive integer\\.\n";
         EXPECT_EXIT(default_thread_count(), testing::ExitedWithCode(101), message);
+    }
+}
+
+TEST(UseColor, AlwaysNeverOrTerminalWithCapture) {
+    struct Case {
+        ColorMode mode;
+        bool no_capture;
+        bool terminal;
+        bool expected;
+    };
+    const Case cases[] = {
+        {ColorMode::Always, false, false, true}, {ColorMode::Always, true, false, true},
+        {ColorMode::Never, false, true, false},  {ColorMode::Never, true, true, false},
+        {ColorMode::Auto, false, true, true},    {ColorMode::Auto, true, true, false},
+        {ColorMode::Auto, false, false, false},  {ColorMode::Auto, true, false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(use_color(c.mode, c.no_capture, c.terminal), c.expected)
+            << static_cast<int>(c.mode) << " no_capture " << c.no_capture << " terminal " << c.terminal;
     }
 }
 

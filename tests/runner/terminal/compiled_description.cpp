@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "runner/terminal/terminfo_capability_names.hpp"
+#include "runner/terminal/terminfo_parser.hpp"
 
 namespace runner::terminal::testing {
 namespace {

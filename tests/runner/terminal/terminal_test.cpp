@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "compiled_description.hpp"
-#include "runner/terminal/terminal_color_rule.hpp"
 #include "runner/terminal/terminal_open.hpp"
-#include "runner/terminal/terminfo_builtin.hpp"
 
 namespace runner::terminal {
 namespace {
@@ -119,26 +117,6 @@ TEST(TerminfoTerminal, PlainWritesPassUnchangedBetweenColorChanges) {
     ASSERT_TRUE(terminal.reset());
     ASSERT_TRUE(terminal.flush());
     EXPECT_EQ(written, "test a ... \x1b[32mok\x1b[0m");
-}
-
-TEST(UseColor, AlwaysNeverOrTerminalWithCapture) {
-    using cli::ColorMode;
-    struct Case {
-        ColorMode mode;
-        bool no_capture;
-        bool terminal;
-        bool expected;
-    };
-    const Case cases[] = {
-        {ColorMode::Always, false, false, true}, {ColorMode::Always, true, false, true},
-        {ColorMode::Never, false, true, false},  {ColorMode::Never, true, true, false},
-        {ColorMode::Auto, false, true, true},    {ColorMode::Auto, true, true, false},
-        {ColorMode::Auto, false, false, false},  {ColorMode::Auto, true, false, false},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(use_color(c.mode, c.no_capture, c.terminal), c.expected)
-            << static_cast<int>(c.mode) << " no_capture " << c.no_capture << " terminal " << c.terminal;
-    }
 }
 
 class TerminalDescription : public ::testing::Test {
