@@ -4,8 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <deque>
-#include <memory>
+#include <vector>
 
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_event_handler.hpp"
@@ -14,26 +13,23 @@ namespace {
 
 using namespace runner::engine;
 
-RunPlan trivial_plan(std::size_t count) {
-    RunPlan plan;
-    auto rows = std::make_shared<std::deque<CaseDescriptor>>();
-    plan.plain.reserve(count);
+std::vector<CaseDescriptor> trivial_rows(std::size_t count) {
+    std::vector<CaseDescriptor> rows(count);
     for (std::size_t i = 0; i < count; ++i) {
-        CaseDescriptor& descriptor = rows->emplace_back();
-        descriptor.name = "case_" + std::to_string(i);
-        descriptor.entry = CaseEntry::plain_case([] { return EntryResult{}; });
-        plan.plain.push_back(RunCase{i, &descriptor});
+        rows[i].name = "case_" + std::to_string(i);
+        rows[i].entry = CaseEntry::plain_case([] { return EntryResult{}; });
     }
-    plan.owned_rows = std::move(rows);
-    return plan;
+    return rows;
 }
 
 void run_trivial_cases(benchmark::State& bench_state) {
     const auto count = static_cast<std::size_t>(bench_state.range(0));
     const auto workers = static_cast<std::uint64_t>(bench_state.range(1));
+    const std::vector<CaseDescriptor> suite_rows = trivial_rows(count);
     for (auto _ : bench_state) {
         bench_state.PauseTiming();
-        RunPlan plan = trivial_plan(count);
+        RunTable rows(suite_rows);
+        RunPlan plan = plan_run(rows, SelectionSettings{});
         // Counts outcomes the way a run does, without writing a report.
         Reporter reporter;
         RunState run_state;

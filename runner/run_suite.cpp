@@ -62,6 +62,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         platform::end_adopted_orphans();
     });
 
+    // Before the reporter and the run state, which point into it, and ended after them.
+    engine::RunTable rows(table);
     std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
     report::ReporterSetup setup{
         .format = options.format,
@@ -82,9 +84,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     engine::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();
-    engine::RunPlan plan = engine::plan_run(table, cli::selection_settings(options));
-    // The reports and the run state point into these until run_finish.
-    std::shared_ptr<const std::deque<engine::CaseDescriptor>> plan_rows = plan.owned_rows;
+    engine::RunPlan plan = engine::plan_run(rows, cli::selection_settings(options));
     std::optional<std::uint64_t> seed = engine::shuffle_seed(cli::shuffle_settings(options));
 
     engine::DriverSettings settings{

@@ -46,9 +46,8 @@ inline bool is_failure(const CaseOutcome& outcome) {
 // The number given to each case to run, in selected order, before shuffling.
 using CaseId = std::uint64_t;
 
-// What a finished case hands to the run driver. The descriptor is a row of
-// the run's case table (or one of the plan's own rows), which outlives the
-// run: a report never copies it.
+// What a finished case hands to the run driver; its descriptor is a row of
+// the run's RunTable (runner/engine/selection.hpp).
 struct CaseReport {
     CaseId id = 0;
     const CaseDescriptor* descriptor = nullptr;

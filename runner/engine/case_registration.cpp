@@ -1,8 +1,7 @@
 #include "runner/engine/case_registration.hpp"
 
-#include <filesystem>
 #include <algorithm>
-#include <memory>
+#include <filesystem>
 #include <numeric>
 
 #include "runner/engine/failure_text.hpp"
@@ -12,23 +11,8 @@
 namespace runner::engine {
 namespace {
 
-// One registration as it arrived: a declaration and its body, or a whole row
-// when attributes shaped it. Rows are built once, when the table is asked
-// for: growing a table of whole rows while the program starts would copy it
-// again and again and touch its memory twice over, which a suite of many
-// cases pays for in start time and peak memory.
-struct Registration {
-    CaseDeclaration declaration;
-    CaseBody body;
-    std::unique_ptr<CaseDescriptor> row;
-};
-
-// Filled while the program starts, before main; function-local statics so
-// that registrations in other files never meet them unconstructed.
-std::vector<Registration>& arrivals() {
-    static std::vector<Registration> registrations;
-    return registrations;
-}
+// Filled while the program starts, before main; a function-local static so
+// that registrations in other files never meet it unconstructed.
 std::vector<CaseDescriptor>& table() {
     static std::vector<CaseDescriptor> cases;
     return cases;
@@ -38,18 +22,11 @@ std::string position_text(const CaseDescriptor& descriptor) {
     return location_text(descriptor.source_file, descriptor.start_line, descriptor.start_col);
 }
 
-// Shown with the build platform's separator, as failure positions are. The
-// cases of one file are declared one after another, so the last file's text
-// is kept: a suite of many cases converts each file name once. Rows are
-// built on one thread (registered_cases).
-const std::string& source_file_text(const char* file_name) {
-    static const char* last_name = nullptr;
-    static std::string last_text;
-    if (file_name != last_name) {
-        last_text = std::filesystem::path(file_name).make_preferred().string();
-        last_name = file_name;
-    }
-    return last_text;
+// Shown with the build platform's separator, as failure positions are.
+std::string source_file_text(const char* file_name) {
+    std::string text(file_name);
+    std::replace(text.begin(), text.end(), '/', static_cast<char>(std::filesystem::path::preferred_separator));
+    return text;
 }
 
 }  // namespace
@@ -110,29 +87,10 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     return descriptor;
 }
 
-void register_case(CaseDescriptor descriptor) {
-    arrivals().push_back({{}, {}, std::make_unique<CaseDescriptor>(std::move(descriptor))});
-}
-
-void register_declared(const CaseDeclaration& declaration, CaseBody body) {
-    arrivals().push_back({declaration, body, nullptr});
-}
+void register_case(CaseDescriptor descriptor) { table().push_back(std::move(descriptor)); }
 
 const std::vector<CaseDescriptor>& registered_cases() {
     std::vector<CaseDescriptor>& cases = table();
-    std::vector<Registration>& arrived = arrivals();
-    if (!arrived.empty()) {
-        cases.reserve(cases.size() + arrived.size());
-        for (Registration& registration : arrived) {
-            if (registration.row) {
-                cases.push_back(std::move(*registration.row));
-                continue;
-            }
-            CaseDescriptor& row = cases.emplace_back(declared_case(registration.declaration));
-            row.entry = std::visit([](auto body) { return entry_of(body); }, registration.body);
-        }
-        std::vector<Registration>().swap(arrived);
-    }
     // Registration order follows link order, which must not matter.
     sort_by_name(cases);
     auto duplicate = std::adjacent_find(cases.begin(), cases.end(), [](const CaseDescriptor& a, const CaseDescriptor& b) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
@@ -85,25 +84,14 @@ inline CaseEntry entry_of(int (*body)()) {
 inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
 inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
 
-// The body of a declared case, in each form RUNNER_CASE and RUNNER_BENCH allow.
-using CaseBody = std::variant<void (*)(), int (*)(), EntryResult (*)(), void (*)(Bencher&)>;
-
-// Adds the declared case with `body` as its entry to this executable's
-// cases; its row is made when the table is first asked for.
-void register_declared(const CaseDeclaration& declaration, CaseBody body);
-
 // Registers a case while the program starts; one per declaration.
 struct CaseRegistration {
     template <class Body, class... Attributes>
     CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
-        if constexpr (sizeof...(Attributes) == 0) {
-            register_declared(declaration, body);
-        } else {
-            CaseDescriptor descriptor = declared_case(declaration);
-            (apply_attribute(descriptor, attributes), ...);
-            descriptor.entry = entry_of(body);
-            register_case(std::move(descriptor));
-        }
+        CaseDescriptor descriptor = declared_case(declaration);
+        (apply_attribute(descriptor, attributes), ...);
+        descriptor.entry = entry_of(body);
+        register_case(std::move(descriptor));
     }
 };
 

@@ -18,9 +18,9 @@ using platform::IoStatus;
 // in the order declared here. The first error returned ends the listing or
 // run. Every operation does nothing by default, so a reporter overrides only
 // the events it shows. Arguments are borrowed for the call: a reporter that
-// needs one later keeps its own copy. The case descriptors they point at are
-// the exception: the case table outlives the run, so a pointer to a
-// descriptor may be kept until run_finish.
+// needs one later keeps its own copy. The case descriptors are the exception:
+// they are rows of the run's RunTable (runner/engine/selection.hpp), so a
+// pointer to one may be kept until discovery_finish or run_finish.
 class Reporter {
 public:
     virtual ~Reporter() = default;

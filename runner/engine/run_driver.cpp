@@ -40,11 +40,11 @@ bool stops_fail_fast(const DriverSettings& settings, const CaseOutcome& outcome)
 class CaseScheduler {
 public:
     CaseScheduler(const DriverSettings& settings, const EventHandler& handle,
-                  std::shared_ptr<const std::deque<CaseDescriptor>> owned_rows)
+                  RunTable::Lease rows_lease)
         : settings_(settings),
           handle_(handle),
           channel_(std::make_shared<ReportChannel>()),
-          owned_rows_(std::move(owned_rows)) {}
+          rows_lease_(std::move(rows_lease)) {}
 
     // Returns the first handler error; `stopped` tells whether fail-fast ended the run.
     IoStatus run(const std::vector<RunCase>& cases, bool& stopped) {
@@ -106,7 +106,7 @@ private:
             return;
         }
         // Owns what an abandoned case still uses once the run has returned.
-        auto body = [channel = channel_, rows = owned_rows_, next, settings = settings_.case_settings] {
+        auto body = [channel = channel_, rows = rows_lease_, next, settings = settings_.case_settings] {
             run_case(next, settings, [&channel](CaseReport report) { channel->send(std::move(report)); });
         };
         // Once the run is being abandoned no case starts: the step waits until the process ends.
@@ -156,7 +156,7 @@ private:
     const DriverSettings& settings_;
     const EventHandler& handle_;
     std::shared_ptr<ReportChannel> channel_;
-    std::shared_ptr<const std::deque<CaseDescriptor>> owned_rows_;  // what some cases point into
+    RunTable::Lease rows_lease_;
     std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
     std::uint64_t in_flight_ = 0;              // started cases whose report is not yet taken
     std::deque<Deadline> deadlines_;
@@ -172,7 +172,7 @@ IoStatus drive_run(RunPlan plan, std::optional<std::uint64_t> seed, const Driver
     if (seed) shuffle_cases(*seed, plan.plain);
 
     bool stopped = false;
-    CaseScheduler scheduler(settings, handle, plan.owned_rows);
+    CaseScheduler scheduler(settings, handle, plan.rows_lease);
     if (IoStatus status = scheduler.run(plan.plain, stopped); !status) return status;
     if (stopped || !settings.run_benchmarks) return {};
 

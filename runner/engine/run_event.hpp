@@ -16,7 +16,7 @@ struct RunStarting {
     std::uint64_t count = 0;
     std::optional<std::uint64_t> shuffle_seed;
 };
-// The descriptors are rows of the run's case table, borrowed for the run.
+// The descriptors are rows of the run's RunTable (runner/engine/selection.hpp).
 struct CaseStarting {
     const CaseDescriptor* descriptor = nullptr;
 };

@@ -11,8 +11,8 @@
 
 namespace runner::engine {
 
-// A finished case and its captured output, as the results sections show it.
-// The descriptor is borrowed from the run's case table, which outlives the run.
+// A finished case and its captured output, as the results sections show it;
+// its descriptor is a row of the run's RunTable (runner/engine/selection.hpp).
 struct CaseWithOutput {
     const CaseDescriptor* descriptor = nullptr;
     std::string output;

@@ -32,42 +32,37 @@ bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings)
     return row.ignore && settings.ignored_mode != IgnoredMode::Normal;
 }
 
-std::vector<CaseDescriptor> select_cases(const std::vector<CaseDescriptor>& table, const SelectionSettings& settings) {
-    std::vector<CaseDescriptor> selected;
-    for (const CaseDescriptor& row : table) {
-        if (!is_selected(row, settings)) continue;
-        selected.push_back(row);
-        if (clears_ignore(row, settings)) selected.back().ignore = false;
-    }
-    return selected;
-}
-
-RunPlan plan_run(const std::vector<CaseDescriptor>& table, const SelectionSettings& settings) {
-    RunPlan plan;
-    auto owned_rows = std::make_shared<std::deque<CaseDescriptor>>();
-    // Most rows of a table are usually plain cases that run; growing the list
-    // instead would hold it twice for a moment.
-    plan.plain.reserve(table.size());
-    CaseId next_id = 0;
-    for (const CaseDescriptor& row : table) {
+platform::IoStatus for_each_selected(RunTable& table, const SelectionSettings& settings, bool benchmarks_as_cases,
+                                     const std::function<platform::IoStatus(const CaseDescriptor&)>& each) {
+    for (const CaseDescriptor& row : table.suite_rows()) {
         if (!is_selected(row, settings)) continue;
         const bool clear_ignore = clears_ignore(row, settings);
-        const bool run_as_case = row.is_benchmark() && !settings.run_benchmarks;
-        const CaseDescriptor* descriptor = &row;
+        const bool run_as_case = benchmarks_as_cases && row.is_benchmark();
+        const CaseDescriptor* selected = &row;
         if (clear_ignore || run_as_case) {
-            CaseDescriptor& changed = owned_rows->emplace_back(row);
+            CaseDescriptor& changed = table.add(row);
             if (clear_ignore) changed.ignore = false;
             if (run_as_case) changed.entry.kind = CaseEntry::Kind::BenchmarkAsCase;
-            descriptor = &changed;
+            selected = &changed;
         }
-        RunCase run_case{next_id++, descriptor};
-        if (descriptor->is_benchmark())
-            plan.benchmarks.push_back(run_case);
-        else
-            plan.plain.push_back(run_case);
+        if (platform::IoStatus status = each(*selected); !status) return status;
     }
-    plan.filtered_out = table.size() - plan.plain.size() - plan.benchmarks.size();
-    plan.owned_rows = std::move(owned_rows);
+    return {};
+}
+
+RunPlan plan_run(RunTable& table, const SelectionSettings& settings) {
+    RunPlan plan;
+    // Most rows of a table are usually plain cases that run; growing the list
+    // instead would hold it twice for a moment.
+    plan.plain.reserve(table.suite_rows().size());
+    CaseId next_id = 0;
+    (void)for_each_selected(table, settings, !settings.run_benchmarks,
+                            [&](const CaseDescriptor& row) -> platform::IoStatus {
+                                (row.is_benchmark() ? plan.benchmarks : plan.plain).push_back({next_id++, &row});
+                                return {};
+                            });
+    plan.filtered_out = table.suite_rows().size() - next_id;
+    plan.rows_lease = table.lease();
     return plan;
 }
 

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <deque>
-#include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,19 +15,20 @@ inline const std::vector<std::string> golden_names = {
     "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
 };
 
-// A plan that owns its rows, for runs built without a table: ids in the
-// given order, benchmarks in the benchmark list, every other row plain.
+// A plan of `rows` alone, for runs built without a suite's table: ids in the
+// given order, benchmarks in the benchmark list, every other row plain. The
+// rows are added to a run table of their own, which the plan's lease keeps.
 inline runner::engine::RunPlan plan_owning(std::vector<runner::engine::CaseDescriptor> rows) {
     using namespace runner::engine;
+    static const std::vector<CaseDescriptor> no_suite_rows;
+    RunTable table(no_suite_rows);
     RunPlan plan;
-    auto owned = std::make_shared<std::deque<CaseDescriptor>>(std::make_move_iterator(rows.begin()),
-                                                              std::make_move_iterator(rows.end()));
     CaseId id = 0;
-    for (const CaseDescriptor& row : *owned) {
-        RunCase run_case{id++, &row};
-        (row.is_benchmark() ? plan.benchmarks : plan.plain).push_back(run_case);
+    for (CaseDescriptor& row : rows) {
+        const CaseDescriptor& kept = table.add(std::move(row));
+        (kept.is_benchmark() ? plan.benchmarks : plan.plain).push_back(RunCase{id++, &kept});
     }
-    plan.owned_rows = std::move(owned);
+    plan.rows_lease = table.lease();
     return plan;
 }
 

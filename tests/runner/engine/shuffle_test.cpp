@@ -22,7 +22,8 @@ std::vector<std::string> names_of(const std::vector<RunCase>& cases) {
 
 TEST(Shuffle, DigestAndFirstStepOfTheGoldenNames) {
     const std::vector<CaseDescriptor> table = golden_table();
-    RunPlan plan = plan_run(table, SelectionSettings{});
+    RunTable rows(table);
+    RunPlan plan = plan_run(rows, SelectionSettings{});
     const std::uint64_t digest = name_list_digest(plan.plain);
     EXPECT_EQ(digest, 1755015437173019377ULL);
     EXPECT_EQ(next_shuffle_state(0, digest), 11788001252860224178ULL);
@@ -54,7 +55,8 @@ TEST(Shuffle, SeedsGiveTheirFixedOrders) {
         SelectionSettings selection;
         selection.filters = c.filters;
         const std::vector<CaseDescriptor> table = golden_table();
-        RunPlan plan = plan_run(table, selection);
+        RunTable rows(table);
+        RunPlan plan = plan_run(rows, selection);
         shuffle_cases(c.seed, plan.plain);
         EXPECT_EQ(names_of(plan.plain), c.order);
     }
@@ -62,7 +64,8 @@ TEST(Shuffle, SeedsGiveTheirFixedOrders) {
 
 TEST(Shuffle, CasesKeepTheirIds) {
     const std::vector<CaseDescriptor> table = golden_table();
-    RunPlan plan = plan_run(table, SelectionSettings{});
+    RunTable rows(table);
+    RunPlan plan = plan_run(rows, SelectionSettings{});
     shuffle_cases(1, plan.plain);
     for (const RunCase& c : plan.plain) EXPECT_EQ(golden_names.at(c.id), c.descriptor->name);
 }
