@@ -10,7 +10,4 @@ namespace runner::platform {
 // value is not valid UTF-8 (such a value counts as unset).
 std::optional<std::string> env_text(std::string_view name);
 
-// Whether `name` is set at all, whatever its value.
-bool env_is_set(std::string_view name);
-
 }  // namespace runner::platform

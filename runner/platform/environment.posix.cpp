@@ -14,6 +14,4 @@ std::optional<std::string> env_text(std::string_view name) {
     return text;
 }
 
-bool env_is_set(std::string_view name) { return std::getenv(std::string(name).c_str()) != nullptr; }
-
 }  // namespace runner::platform

@@ -39,6 +39,4 @@ std::optional<std::string> env_text(std::string_view name) {
     return windows::to_utf8(*value);
 }
 
-bool env_is_set(std::string_view name) { return wide_value(name).has_value(); }
-
 }  // namespace runner::platform

@@ -7,8 +7,9 @@ every JSON line must parse with a strict JSON reader and keep its key order,
 and a JUnit report must parse as XML.
 
 With --schema-check the scenario's JUnit report is only validated against the
-JUnit schema; when the schema file or xmllint is missing, the script exits
-with SKIPPED_STATUS so that CTest shows the check as skipped, not passed.
+JUnit schema; when xmllint is not installed, the script exits with
+SKIPPED_STATUS so that CTest shows the check as skipped, not passed. A missing
+schema file is a failure: the schema is kept next to this script.
 """
 
 import argparse
@@ -137,8 +138,10 @@ def check_junit(report):
 
 
 def schema_problems(report, schema):
-    """None when the check cannot run, else the list of problems."""
-    if not (schema and os.path.isfile(schema) and shutil.which("xmllint")):
+    """None when xmllint is not installed, else the list of problems."""
+    if not os.path.isfile(schema):
+        return [f"no schema file {schema!r}"]
+    if not shutil.which("xmllint"):
         return None
     checked = subprocess.run(["xmllint", "--noout", "--schema", schema, "-"], input=report, capture_output=True)
     if checked.returncode != 0:
@@ -196,7 +199,7 @@ def main():
             parser.error(f"{options.scenario} does not report JUnit")
         problems = schema_problems(run_suite(suite, arguments, environment)[1], options.schema)
         if problems is None:
-            print(f"SKIPPED: schema file {options.schema!r} or xmllint not found", file=sys.stderr)
+            print("SKIPPED: xmllint is not installed", file=sys.stderr)
             return SKIPPED_STATUS
     elif options.scenario == "junit_list_is_pretty":
         problems = check_listing_formats(options.suite)

@@ -165,8 +165,13 @@ TEST(TerseRun, LoneIgnoredCaseShowsItsMessageAfterTheSummary) {
         TerseReporter reporter(output, {});
         RunPlayer run(reporter, output);
         run.start(c.cases.size());
+        // Each outcome is its own call: GCC 12 at -O2 takes the variant that a
+        // conditional chooses between for one whose string may be uninitialised.
         for (const auto& descriptor : c.cases) {
-            run.run(descriptor, descriptor.ignore ? engine::CaseOutcome{Ignored{}} : engine::CaseOutcome{Passed{}});
+            if (descriptor.ignore)
+                run.run(descriptor, Ignored{});
+            else
+                run.run(descriptor, Passed{});
         }
         run.finish();
         EXPECT_EQ(output.shown(), "\nrunning " + std::to_string(c.cases.size()) +
