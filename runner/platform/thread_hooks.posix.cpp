@@ -88,11 +88,13 @@ const KeptObjectsKey& kept_objects_key();
 
 // The thread's other key destructors may still use what is kept here (a
 // destructor of the program's that prints, say), and they may run after this
-// one in the same round. So the objects are kept through every further round
-// the C library runs, and released in its last.
+// one in the same round. So the objects are kept through further rounds of
+// the C library's, and released in the last but one: a sanitizer tears down
+// its own record of the thread in the last round, after which the objects'
+// destructors could no longer run under it.
 void release_kept(void* raw) {
     auto* kept = static_cast<KeptObjects*>(raw);
-    if (++kept->destructor_rounds < PTHREAD_DESTRUCTOR_ITERATIONS &&
+    if (++kept->destructor_rounds < PTHREAD_DESTRUCTOR_ITERATIONS - 1 &&
         pthread_setspecific(kept_objects_key().key, kept) == 0)
         return;
     delete kept;
