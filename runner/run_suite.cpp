@@ -140,6 +140,7 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     int status = run_suite_status(arguments, table);
+    platform::yield_to_interruption();
     if (status != 0) engine::exit_flushed(status);
 }
 

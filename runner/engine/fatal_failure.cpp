@@ -7,11 +7,13 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/ordered_console.hpp"
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/interruption.hpp"
 #include "runner/platform/orphans.hpp"
 
 namespace runner::engine {
 
 void exit_flushed(int status) {
+    platform::yield_to_interruption();
     // Cases abandoned by fail-fast or an error leave no home and no tool behind.
     platform::AbandonRegistry::process().abandon();
     // And what their tools left outside their process groups.

@@ -27,4 +27,11 @@ namespace runner::platform {
 // that event.
 void watch_interruptions(std::function<void()> clean_up);
 
+// Where the process would end on its own terms (the run's verdict, an early
+// end): once a stop signal has arrived, waits for good instead, since its
+// clean-up is under way and ends the process by that signal. The run's own
+// end, which a signal may have hastened (a case's child ended by the same
+// Ctrl-C), must not win the race. Returns at once otherwise.
+void yield_to_interruption();
+
 }  // namespace runner::platform

@@ -132,4 +132,9 @@ void watch_interruptions(std::function<void()> clean_up) {
         if (::sigismember(&watched, candidate) == 1) ::sigaction(candidate, &action, nullptr);
 }
 
+void yield_to_interruption() {
+    if (!stop_requested.load() || ::getpid() != watching_process) return;
+    for (;;) ::pause();
+}
+
 }  // namespace runner::platform

@@ -66,4 +66,9 @@ void watch_interruptions(std::function<void()> clean_up) {
     }
 }
 
+void yield_to_interruption() {
+    if (!interrupted.load()) return;
+    for (;;) ::Sleep(INFINITE);
+}
+
 }  // namespace runner::platform
