@@ -187,7 +187,8 @@ RUNNER_CASE(h_key_destructor_prints_at_thread_end) {
     print_through_every_facility("h");
 }
 
-// Threads that print until they go out of scope, also when a check fails.
+// Threads that print from construction until they go out of scope, also
+// when a check fails.
 class PrintingSiblings {
 public:
     explicit PrintingSiblings(int count) {
@@ -200,6 +201,9 @@ public:
                     std::this_thread::sleep_for(std::chrono::microseconds(100));
                 }
             });
+        // They have printed before the constructor returns, however quickly
+        // what follows is done.
+        while (lines_.load() < 2 * count) std::this_thread::yield();
     }
     ~PrintingSiblings() { stop(); }
 
@@ -244,7 +248,7 @@ RUNNER_CASE(i_fork_while_siblings_print) {
     const int lines = siblings.stop();
     // The siblings' lines are captured; their number varies, so they are
     // counted here and left out of the report.
-    std::printf("siblings printed %s lines\n", lines > 0 ? "their" : "no");
+    std::printf("siblings printed %s lines\n", lines >= 8 ? "their" : "too few");
 }
 
 RUNNER_CASE(j_partner_of_the_redirection) {
