@@ -19,15 +19,21 @@ endfunction()
 # Sets `out` to the Windows form of the host folder `path`, as the Windows
 # build's executables see it: on a Linux host the path that wine maps it to
 # (what winepath -w gives, a Z: drive path), on a Windows host the native form.
+# Wine's first start in a new prefix can fail on its own (its server may end
+# just as the program connects); the folder then takes the form that every
+# prefix wine creates gives it, the Z: drive that maps the root folder.
 function(suite_windows_form out path)
   if(CMAKE_HOST_WIN32)
     file(TO_NATIVE_PATH "${path}" windows_form)
   else()
     execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} winepath -w "${path}"
                     OUTPUT_VARIABLE windows_form OUTPUT_STRIP_TRAILING_WHITESPACE
-                    ERROR_QUIET RESULT_VARIABLE result)
-    if(NOT result EQUAL 0 OR windows_form STREQUAL "")
-      message(FATAL_ERROR "winepath -w '${path}' gave no Windows form of the folder (status ${result})")
+                    ERROR_VARIABLE wine_error ERROR_STRIP_TRAILING_WHITESPACE
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0 OR NOT windows_form MATCHES "^[A-Za-z]:\\\\")
+      string(REPLACE "/" "\\" windows_form "Z:${path}")
+      message(WARNING "winepath -w '${path}' gave no Windows form of the path (status ${result}: "
+                      "${wine_error}); using wine's default mapping, ${windows_form}")
     endif()
   endif()
   set(${out} "${windows_form}" PARENT_SCOPE)
