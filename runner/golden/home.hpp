@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+
+#include "runner/platform/abandonment.hpp"
+
+namespace runner::golden {
+
+// A case's own home folder: ".tmp" and six random letters and digits in the
+// system's temporary folder, empty when it is made. Its owner removes it with
+// everything in it when destroyed, also while a failed check unwinds, and so
+// does the runner when it abandons the case or the run is interrupted.
+// Folders the tool made read-only are removed too; symbolic links in it are
+// removed, never followed. Errors while removing are ignored.
+class Home {
+public:
+    // Makes a fresh home or fails the case, leaving nothing behind.
+    static Home create();
+
+    Home(Home&& other) noexcept;
+    Home& operator=(Home&& other) noexcept;
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+    ~Home();
+
+    // The home's absolute path.
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    explicit Home(std::filesystem::path path);
+    std::filesystem::path path_;
+    platform::AbandonUndo removal_;
+};
+
+}  // namespace runner::golden
