@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -69,8 +70,14 @@ bool stderr_contains(const ToolRun& run, std::string_view marker);
 // for; an output that cannot be read comes back empty. When the time limit
 // passes, the whole group is ended and the case fails with
 // "<program> did not end within <limit>" (the limit in seconds as written,
-// e.g. "2s" or "0.5s").
-Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command);
+// e.g. "2s" or "0.5s"), raised at `where`. The limit covers the whole run:
+// a tool that closes its outputs and goes on running is ended too.
+Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command,
+                                            std::source_location where = std::source_location::current());
+
+// A time limit as that failure names it: seconds, written as short as they
+// can be without losing a digit ("2s", "0.5s", "0.001s").
+std::string limit_text(std::chrono::milliseconds limit);
 
 // The value of the environment variable `variable` when it is set to valid
 // Unicode text (an empty value gives an empty path, which then fails to

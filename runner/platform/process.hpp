@@ -1,10 +1,12 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,8 +16,8 @@
 
 namespace runner::platform {
 
-// What to start: a program, its arguments and the variables added to the
-// starting process's own environment.
+// What to start: a program, its arguments, the variables added to the
+// starting process's own environment, and where it starts.
 struct Command {
     // A path, or a bare name that is searched on the search path like a shell does.
     std::filesystem::path program;
@@ -26,6 +28,10 @@ struct Command {
     // Inherited variables the child starts without (an addition of the same
     // name still applies). Tests use it to start from a known environment.
     std::vector<std::string> removed = {};
+    // The child's working directory; empty means this process's own. A
+    // relative program path with a folder part is still taken from this
+    // process's working directory, not from the child's.
+    std::filesystem::path working_directory = {};
 
     Command& arg(std::string argument) {
         arguments.push_back(std::move(argument));
@@ -37,6 +43,10 @@ struct Command {
     }
     Command& env_remove(std::string name) {
         removed.push_back(std::move(name));
+        return *this;
+    }
+    Command& in_directory(std::filesystem::path directory) {
+        working_directory = std::move(directory);
         return *this;
     }
 };
@@ -56,15 +66,26 @@ struct ChildOutput {
     Result<Bytes, IoError> stderr_bytes;
 };
 
+// What Child::exchange gave back.
+struct ChildExchange {
+    ChildOutput output;
+    // Whether the deadline passed before both outputs ended: the child's
+    // group was then ended (see Child::end_group) and reading stopped, the
+    // bytes read until then kept.
+    bool timed_out = false;
+};
+
 // A started child process whose standard input, output and error are pipes
 // to this process. A Child is used from one thread at a time.
-// The child leads a process group of its own. Destroying a Child that was not
-// waited for kills that group and reaps the child, so that a child never
-// outlives its owner unnoticed; while a Child lives, an abandoned run ends its
-// group (see abandonment.hpp).
+// The child leads a process group of its own (on Windows: a job object that
+// its descendants join). Destroying a Child that was not waited for kills
+// that group and reaps the child, so that a child never outlives its owner
+// unnoticed; while a Child lives, an abandoned run ends its group (see
+// abandonment.hpp).
 class Child {
 public:
-    // Starts `command` in this process's working directory. The child starts
+    // Starts `command` in its working directory. A working directory that
+    // does not exist is a start error. The child starts
     // with every signal at its default disposition and none blocked, whatever
     // this process ignores or blocks (a program run under a shell that ignores SIGPIPE), and it
     // inherits no descriptor besides its three pipes. On Windows the child
@@ -88,8 +109,27 @@ public:
     // only. Calling it again gives empty outputs.
     ChildOutput read_outputs();
 
+    // Writes `input` to the child's standard input, then closes it, while
+    // reading standard output and standard error as read_outputs does, so
+    // that a child that writes much before it reads, or reads much before it
+    // writes, never blocks either side. Input that the child does not take
+    // (it closed its standard input, or ended) is dropped without a signal to
+    // this process; so is what is left once both outputs have ended. When
+    // `deadline` passes first, the child's group is ended and reading stops.
+    ChildExchange exchange(std::string_view input,
+                           std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+
+    // Ends the child's whole group now and collects its members, so that none
+    // is left once this returns (waiting a bounded time for one that does not
+    // end). The child's exit status is then lost: wait() gives an error.
+    void end_group();
+
     // Waits, without a time limit, for the child to end.
     Result<ExitStatus, IoError> wait();
+
+    // Waits for the child to end until `deadline`; nothing when the deadline
+    // passes first (the child still runs, and may be waited for again).
+    Result<std::optional<ExitStatus>, IoError> wait_until(std::chrono::steady_clock::time_point deadline);
 
     struct State;
 

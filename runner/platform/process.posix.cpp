@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -27,6 +28,9 @@ struct Child::State {
     // that its process id, and with it the group id, cannot be reused while
     // an abandonment may still end the group.
     bool exited = false;
+    // Set once end_group() has ended the group; `reaped` when it collected the child itself.
+    bool group_ended = false;
+    bool reaped = false;
     int stdin_fd = -1;
     int stdout_fd = -1;
     int stderr_fd = -1;
@@ -121,16 +125,19 @@ std::vector<char*> pointers_to(std::vector<std::string>& texts) {
 // collects them. Orphans of the group would be adopted by init, out of reach;
 // as their reaper this process can wait until the group is really gone, so
 // that none of them still writes into a home about to be removed. Bounded, in
-// case a member cannot be ended.
-void end_process_group(pid_t group) {
+// case a member cannot be ended. Returns whether the group's leader was
+// among the members collected here.
+bool end_process_group(pid_t group) {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool leader_reaped = false;
     while (::kill(-group, SIGKILL) == 0) {
-        while (::waitpid(-group, nullptr, WNOHANG) > 0) {
-        }
-        if (std::chrono::steady_clock::now() >= deadline) return;
+        for (pid_t reaped; (reaped = ::waitpid(-group, nullptr, WNOHANG)) > 0;)
+            if (reaped == group) leader_reaped = true;
+        if (std::chrono::steady_clock::now() >= deadline) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return leader_reaped;
 }
 
 void reap(pid_t pid) {
@@ -152,12 +159,14 @@ public:
     SpawnSetup& operator=(const SpawnSetup&) = delete;
 
     // Returns an errno value, 0 on success.
-    int prepare(const Pipe& input, const Pipe& output, const Pipe& error) {
+    int prepare(const Pipe& input, const Pipe& output, const Pipe& error, const std::filesystem::path& directory) {
         if (int e = ::posix_spawn_file_actions_adddup2(&actions_, input.read_end, STDIN_FILENO)) return e;
         if (int e = ::posix_spawn_file_actions_adddup2(&actions_, output.write_end, STDOUT_FILENO)) return e;
         if (int e = ::posix_spawn_file_actions_adddup2(&actions_, error.write_end, STDERR_FILENO)) return e;
         // Descriptors that someone opened without close-on-exec stay with us too.
         if (int e = ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1)) return e;
+        if (!directory.empty())
+            if (int e = ::posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str())) return e;
 
         // A process group of its own, so that ending it ends its children too,
         // and a terminal's interrupt reaches the runner alone, which then ends
@@ -192,8 +201,18 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     for (Pipe* pipe : {&input, &output, &error})
         if (auto opened = open_pipe(*pipe); !opened) return Err{opened.error()};
 
+    // The child changes its folder before it starts the program: a relative
+    // path to the program is made absolute first, so that it means what it
+    // means here.
+    std::filesystem::path program = command.program;
+    if (!command.working_directory.empty() && program.is_relative() && program.has_parent_path()) {
+        std::error_code ignored;
+        if (std::filesystem::path absolute = std::filesystem::absolute(program, ignored); !absolute.empty())
+            program = std::move(absolute);
+    }
+
     SpawnSetup setup;
-    if (int e = setup.prepare(input, output, error)) return Err{IoError::from_os(e)};
+    if (int e = setup.prepare(input, output, error, command.working_directory)) return Err{IoError::from_os(e)};
 
     std::vector<std::string> argument_texts;
     argument_texts.push_back(command.program.native());
@@ -205,7 +224,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     auto state = std::make_unique<State>();
     // Started and registered in one step: an abandoned run ends every group it knows.
     int spawned = abandon_safe([&] {
-        int e = ::posix_spawnp(&state->pid, command.program.c_str(), setup.actions(), setup.attributes(),
+        int e = ::posix_spawnp(&state->pid, program.c_str(), setup.actions(), setup.attributes(),
                                argv.data(), envp.data());
         if (e == 0)
             state->end_group = AbandonUndo([group = state->pid] { end_process_group(group); },
@@ -229,7 +248,7 @@ Child::~Child() {
     close_fd(state_->stdin_fd);
     close_fd(state_->stdout_fd);
     close_fd(state_->stderr_fd);
-    if (state_->pid <= 0) return;
+    if (state_->pid <= 0 || state_->reaped) return;
     abandon_safe([&] {
         if (!state_->exited) ::kill(-state_->pid, SIGKILL);
         // Dropped before the child is collected, after which its id, and
@@ -239,9 +258,70 @@ Child::~Child() {
     });
 }
 
+void Child::end_group() {
+    if (state_->pid <= 0 || state_->group_ended) return;
+    abandon_safe([&] {
+        // Inside one step with the collection: an abandonment cannot end a
+        // group id that has just become free.
+        state_->reaped = end_process_group(state_->pid);
+        state_->end_group.reset();
+        state_->group_ended = true;
+        state_->exited = true;
+    });
+}
+
 void Child::close_stdin() { close_fd(state_->stdin_fd); }
 
-ChildOutput Child::read_outputs() {
+namespace {
+
+// Keeps SIGPIPE from this thread while it feeds a child's input: a write to a
+// pipe whose reader has gone then only fails with EPIPE. A SIGPIPE that such a
+// write raises is taken back before the thread's signal mask is restored.
+class BrokenPipeGuard {
+public:
+    BrokenPipeGuard() {
+        sigset_t broken_pipe;
+        ::sigemptyset(&broken_pipe);
+        ::sigaddset(&broken_pipe, SIGPIPE);
+        ::pthread_sigmask(SIG_BLOCK, &broken_pipe, &previous_mask_);
+        sigset_t pending;
+        ::sigpending(&pending);
+        was_pending_ = ::sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~BrokenPipeGuard() { ::pthread_sigmask(SIG_SETMASK, &previous_mask_, nullptr); }
+    BrokenPipeGuard(const BrokenPipeGuard&) = delete;
+    BrokenPipeGuard& operator=(const BrokenPipeGuard&) = delete;
+
+    // After a write failed with EPIPE: drops the signal it raised.
+    void take_back() {
+        if (was_pending_) return;
+        sigset_t broken_pipe;
+        ::sigemptyset(&broken_pipe);
+        ::sigaddset(&broken_pipe, SIGPIPE);
+        const timespec no_wait{};
+        while (::sigtimedwait(&broken_pipe, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    sigset_t previous_mask_;
+    bool was_pending_ = false;
+};
+
+// Milliseconds from now until `deadline`, rounded up, for poll; -1 when there is none.
+int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline) {
+    if (!deadline) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 1 << 30));
+}
+
+}  // namespace
+
+// Drains both outputs; while `input` is given, also feeds it to the child's
+// standard input and closes that when it is all written, refused, or no
+// output is left to read. Stops early, ending the group, when `deadline` passes.
+static ChildExchange drain(Child& child, Child::State& state, std::optional<std::string_view> input,
+                           std::optional<std::chrono::steady_clock::time_point> deadline) {
     // One stream being drained: its descriptor (negative once it has ended),
     // what it gave so far, and the error that ended it, if one did.
     struct Stream {
@@ -249,7 +329,22 @@ ChildOutput Child::read_outputs() {
         Bytes bytes;
         std::optional<IoError> error;
     };
-    Stream streams[] = {{state_->stdout_fd, {}, std::nullopt}, {state_->stderr_fd, {}, std::nullopt}};
+    Stream streams[] = {{state.stdout_fd, {}, std::nullopt}, {state.stderr_fd, {}, std::nullopt}};
+
+    std::optional<BrokenPipeGuard> broken_pipe;
+    std::string_view unwritten;
+    if (input) {
+        unwritten = *input;
+        if (unwritten.empty() || state.stdin_fd < 0) {
+            close_fd(state.stdin_fd);
+        } else {
+            // Written only as far as the pipe takes it, so that the outputs keep being read.
+            int flags = ::fcntl(state.stdin_fd, F_GETFL);
+            if (flags < 0 || ::fcntl(state.stdin_fd, F_SETFL, flags | O_NONBLOCK) != 0) close_fd(state.stdin_fd);
+            if (state.stdin_fd >= 0) broken_pipe.emplace();
+        }
+    }
+    const bool feeding = input.has_value();
 
     // On the heap and uninitialised: cases may run on small stacks, and most
     // children write far less than one chunk.
@@ -260,25 +355,58 @@ ChildOutput Child::read_outputs() {
         close_fd(stream.fd);
         stream.error = std::move(error);
     };
+    bool timed_out = false;
     for (;;) {
-        pollfd polled[2];
-        Stream* polled_stream[2];
+        pollfd polled[3];
+        Stream* polled_stream[3];
         nfds_t count = 0;
         for (Stream& stream : streams) {
             if (stream.fd < 0) continue;
             polled[count] = pollfd{.fd = stream.fd, .events = POLLIN, .revents = 0};
             polled_stream[count++] = &stream;
         }
-        if (count == 0) break;
-        if (::poll(polled, count, -1) < 0) {
+        // With nothing left to read, the child is not waited for to take the rest of its input.
+        if (count == 0) {
+            if (feeding) close_fd(state.stdin_fd);
+            break;
+        }
+        if (feeding && state.stdin_fd >= 0) {
+            polled[count] = pollfd{.fd = state.stdin_fd, .events = POLLOUT, .revents = 0};
+            polled_stream[count++] = nullptr;
+        }
+        if (::poll(polled, count, poll_timeout(deadline)) < 0) {
             if (errno == EINTR) continue;
             IoError error = IoError::last_os_error();
             for (Stream& stream : streams)
                 if (stream.fd >= 0) end_stream(stream, error);
+            if (feeding) close_fd(state.stdin_fd);
+            break;
+        }
+        // Checked whether or not the poll timed out: a child that writes
+        // without pause always has output ready.
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            // A descendant may hold the outputs open for ever: the group is
+            // ended first, then reading stops.
+            child.end_group();
+            for (Stream& stream : streams) close_fd(stream.fd);
+            close_fd(state.stdin_fd);
+            timed_out = true;
             break;
         }
         for (nfds_t i = 0; i < count; ++i) {
             if (polled[i].revents == 0) continue;
+            if (polled_stream[i] == nullptr) {  // the input
+                ssize_t written = ::write(state.stdin_fd, unwritten.data(), std::min(unwritten.size(), chunk));
+                if (written > 0) {
+                    unwritten.remove_prefix(static_cast<std::size_t>(written));
+                    if (unwritten.empty()) close_fd(state.stdin_fd);
+                } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+                    // The child will not read the rest.
+                    if (errno == EPIPE) broken_pipe->take_back();
+                    close_fd(state.stdin_fd);
+                }
+                continue;
+            }
             Stream& stream = *polled_stream[i];
             if (!buffer) buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
             ssize_t got = ::read(stream.fd, buffer.get(), chunk);
@@ -295,10 +423,58 @@ ChildOutput Child::read_outputs() {
         if (stream.error) return Err{std::move(*stream.error)};
         return std::move(stream.bytes);
     };
-    return ChildOutput{.stdout_bytes = result_of(streams[0]), .stderr_bytes = result_of(streams[1])};
+    return ChildExchange{
+        .output = ChildOutput{.stdout_bytes = result_of(streams[0]), .stderr_bytes = result_of(streams[1])},
+        .timed_out = timed_out};
+}
+
+ChildOutput Child::read_outputs() { return drain(*this, *state_, std::nullopt, std::nullopt).output; }
+
+ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    return drain(*this, *state_, input, deadline);
+}
+
+namespace {
+
+// The status of an ended child, from the information waitid gave.
+ExitStatus status_of(const siginfo_t& info) {
+    ExitStatus result;
+    if (info.si_code == CLD_EXITED)
+        result.code = info.si_status;
+    else
+        result.signal = info.si_status;
+    return result;
+}
+
+}  // namespace
+
+Result<std::optional<ExitStatus>, IoError> Child::wait_until(std::chrono::steady_clock::time_point deadline) {
+    // Both refused as wait() refuses them.
+    if (state_->group_ended || state_->exited) return Err{wait().error()};
+    // Without a descriptor to wait on, the child is looked at now and then,
+    // more rarely the longer it runs.
+    auto pause = std::chrono::microseconds(200);
+    for (;;) {
+        siginfo_t info{};
+        if (::waitid(P_PID, static_cast<id_t>(state_->pid), &info, WEXITED | WNOWAIT | WNOHANG) != 0) {
+            if (errno == EINTR) continue;
+            return Err{IoError::last_os_error()};
+        }
+        // si_pid stays 0 while the child runs.
+        if (info.si_pid != 0) {
+            state_->exited = true;
+            return std::optional<ExitStatus>(status_of(info));
+        }
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return std::optional<ExitStatus>();
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, deadline - now));
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
 }
 
 Result<ExitStatus, IoError> Child::wait() {
+    if (state_->group_ended)
+        return Err{IoError::custom(IoErrorKind::InvalidInput, "the child's group was ended before it was waited for")};
     if (state_->exited) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
     // Waits without reaping; the destructor reaps (see State::exited).
     siginfo_t info{};
@@ -306,12 +482,7 @@ Result<ExitStatus, IoError> Child::wait() {
         if (errno != EINTR) return Err{IoError::last_os_error()};
     }
     state_->exited = true;
-    ExitStatus result;
-    if (info.si_code == CLD_EXITED)
-        result.code = info.si_status;
-    else
-        result.signal = info.si_status;
-    return result;
+    return status_of(info);
 }
 
 }  // namespace runner::platform
