@@ -345,6 +345,10 @@ static ChildExchange drain(Child& child, Child::State& state, std::optional<std:
         }
     }
     const bool feeding = input.has_value();
+    // Descendants that lose their parent come to this process rather than to
+    // init, which may never collect them: ending the group at the deadline
+    // can then wait until every member is really gone.
+    if (deadline) ::prctl(PR_SET_CHILD_SUBREAPER, 1);
 
     // On the heap and uninitialised: cases may run on small stacks, and most
     // children write far less than one chunk.
