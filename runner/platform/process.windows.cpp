@@ -3,14 +3,18 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cwctype>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string_view>
 #include <thread>
 
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/platform/program_search.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
@@ -22,7 +26,14 @@ using windows::OwnedHandle;
 
 struct Child::State {
     OwnedHandle process;
+    // The job object that the child and its descendants belong to: the
+    // child's group. Invalid when the child could not be put into one; then
+    // the child alone stands for its group.
+    OwnedHandle job;
+    AbandonUndo end_group;
+    // Set once the child was waited for, or its group ended.
     bool reaped = false;
+    bool group_ended = false;
     OwnedHandle stdin_pipe;
     OwnedHandle stdout_pipe;
     OwnedHandle stderr_pipe;
@@ -221,6 +232,87 @@ Result<Bytes, IoError> read_to_end(OwnedHandle& pipe) {
     return bytes;
 }
 
+// Ends every process of the group: the job's, or the child alone.
+void terminate_group(HANDLE job, HANDLE process) {
+    if (job == nullptr || !::TerminateJobObject(job, 1)) ::TerminateProcess(process, 1);
+}
+
+// Waits a bounded time until no process of the job is left, then for the child itself.
+void await_group_end(HANDLE job, HANDLE process) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    if (job != nullptr) {
+        for (;;) {
+            JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+            if (!::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                             nullptr) ||
+                accounting.ActiveProcesses == 0 || std::chrono::steady_clock::now() >= deadline)
+                break;
+            ::Sleep(1);
+        }
+    }
+    ::WaitForSingleObject(process, 5000);
+}
+
+// Writes all of `bytes` into `pipe`, then closes it. Bytes the reader does
+// not take (its end closed, or the write was cancelled) are dropped.
+void write_and_close(OwnedHandle& pipe, std::string_view bytes) {
+    constexpr std::size_t chunk = 65536;
+    while (pipe.valid() && !bytes.empty()) {
+        DWORD written = 0;
+        DWORD size = static_cast<DWORD>(std::min(bytes.size(), chunk));
+        if (!::WriteFile(pipe.get(), bytes.data(), size, &written, nullptr)) break;
+        bytes.remove_prefix(written);
+    }
+    pipe.reset();
+}
+
+// A thread doing blocking transfers on pipes, which can be made to give them up.
+class Transfer {
+public:
+    Transfer(std::mutex& mutex, std::condition_variable& changed, std::function<void()> work)
+        : mutex_(mutex), changed_(changed), thread_([this, work = std::move(work)] {
+              HANDLE self = nullptr;
+              ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &self, 0, FALSE,
+                                DUPLICATE_SAME_ACCESS);
+              {
+                  std::lock_guard lock(mutex_);
+                  self_.reset(self);
+              }
+              work();
+              {
+                  std::lock_guard lock(mutex_);
+                  done_ = true;
+              }
+              changed_.notify_all();
+          }) {}
+    ~Transfer() { give_up(); }
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Whether its work is over; call with the mutex held.
+    bool done() const { return done_; }
+
+    // Cancels its blocking read or write, again until the work is over, and joins it.
+    void give_up() {
+        if (!thread_.joinable()) return;
+        {
+            std::unique_lock lock(mutex_);
+            while (!done_) {
+                if (self_.valid()) ::CancelSynchronousIo(self_.get());
+                changed_.wait_for(lock, std::chrono::milliseconds(10));
+            }
+        }
+        thread_.join();
+    }
+
+private:
+    std::mutex& mutex_;
+    std::condition_variable& changed_;
+    OwnedHandle self_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the members above exist
+};
+
 }  // namespace
 
 Result<Child, IoError> Child::spawn(const Command& command) {
@@ -253,22 +345,39 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     startup.StartupInfo.hStdError = child_ends[2];
     startup.lpAttributeList = inherited.list();
 
+    const std::wstring directory = command.working_directory.native();
+    auto state = std::make_unique<State>();
+    // Descendants of the child join its job; one that cannot be made (the
+    // runner's own job may forbid it) leaves the child alone as its group.
+    state->job.reset(::CreateJobObjectW(nullptr, nullptr));
+
     PROCESS_INFORMATION started{};
     BOOL created = FALSE;
     DWORD create_error = ERROR_SUCCESS;
-    {
-        std::lock_guard lock(inheritance_mutex());
-        for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-        created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, block.data(), nullptr,
-                                   &startup.StartupInfo, &started);
-        create_error = ::GetLastError();
-        for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, 0);
-    }
+    // Started, put into its job and registered in one step: an abandoned run
+    // ends every group it knows. The child runs only once it is in its job.
+    abandon_safe([&] {
+        {
+            std::lock_guard lock(inheritance_mutex());
+            for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                                       CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
+                                       block.data(), directory.empty() ? nullptr : directory.c_str(),
+                                       &startup.StartupInfo, &started);
+            create_error = ::GetLastError();
+            for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, 0);
+        }
+        if (!created) return;
+        if (state->job.valid() && !::AssignProcessToJobObject(state->job.get(), started.hProcess)) state->job.reset();
+        state->end_group = AbandonUndo([job = state->job.get(), process = started.hProcess] {
+            terminate_group(job, process);
+            await_group_end(job, process);
+        });
+    });
     if (!created) return Err{IoError::from_os(static_cast<int>(create_error))};
+    ::ResumeThread(started.hThread);
     ::CloseHandle(started.hThread);
 
-    auto state = std::make_unique<State>();
     state->process.reset(started.hProcess);
     state->stdin_pipe = std::move(input.value().write_end);
     state->stdout_pipe = std::move(output.value().read_end);
@@ -285,10 +394,26 @@ Child::~Child() {
     state_->stdin_pipe.reset();
     state_->stdout_pipe.reset();
     state_->stderr_pipe.reset();
-    if (state_->process.valid() && !state_->reaped) {
-        ::TerminateProcess(state_->process.get(), 1);
-        ::WaitForSingleObject(state_->process.get(), INFINITE);
-    }
+    if (!state_->process.valid()) return;
+    abandon_safe([&] {
+        if (!state_->reaped) {
+            terminate_group(state_->job.get(), state_->process.get());
+            ::WaitForSingleObject(state_->process.get(), INFINITE);
+        }
+        // Dropped before the handles it uses are closed.
+        state_->end_group.reset();
+    });
+}
+
+void Child::end_group() {
+    if (!state_->process.valid() || state_->group_ended) return;
+    abandon_safe([&] {
+        terminate_group(state_->job.get(), state_->process.get());
+        await_group_end(state_->job.get(), state_->process.get());
+        state_->end_group.reset();
+        state_->group_ended = true;
+        state_->reaped = true;
+    });
 }
 
 void Child::close_stdin() { state_->stdin_pipe.reset(); }
@@ -303,7 +428,59 @@ ChildOutput Child::read_outputs() {
     return ChildOutput{.stdout_bytes = std::move(stdout_bytes), .stderr_bytes = std::move(*stderr_bytes)};
 }
 
+ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline) {
+    // Anonymous pipes cannot be waited on together: a thread feeds the input
+    // and one drains each output, while this one waits for the outputs to end.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<Result<Bytes, IoError>> stdout_bytes;
+    std::optional<Result<Bytes, IoError>> stderr_bytes;
+    Transfer writer(mutex, changed, [&] { write_and_close(state_->stdin_pipe, input); });
+    Transfer stdout_reader(mutex, changed, [&] { stdout_bytes.emplace(read_to_end(state_->stdout_pipe)); });
+    Transfer stderr_reader(mutex, changed, [&] { stderr_bytes.emplace(read_to_end(state_->stderr_pipe)); });
+
+    bool timed_out = false;
+    {
+        std::unique_lock lock(mutex);
+        auto both_ended = [&] { return stdout_reader.done() && stderr_reader.done(); };
+        if (deadline)
+            timed_out = !changed.wait_until(lock, *deadline, both_ended);
+        else
+            changed.wait(lock, both_ended);
+    }
+    if (timed_out) {
+        // The group is ended first, then reading stops, even where a process
+        // outside it holds the outputs open.
+        end_group();
+        stdout_reader.give_up();
+        stderr_reader.give_up();
+    }
+    // With nothing left to read, the child is not waited for to take the rest of its input.
+    writer.give_up();
+    state_->stdin_pipe.reset();
+    state_->stdout_pipe.reset();
+    state_->stderr_pipe.reset();
+    return ChildExchange{.output = ChildOutput{.stdout_bytes = std::move(*stdout_bytes),
+                                               .stderr_bytes = std::move(*stderr_bytes)},
+                         .timed_out = timed_out};
+}
+
+Result<std::optional<ExitStatus>, IoError> Child::wait_until(std::chrono::steady_clock::time_point deadline) {
+    // Both refused as wait() refuses them.
+    if (state_->reaped) return Err{wait().error()};
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    DWORD timeout = static_cast<DWORD>(std::clamp<decltype(left)>(left, 0, INFINITE - 1));
+    DWORD waited = ::WaitForSingleObject(state_->process.get(), timeout);
+    if (waited == WAIT_FAILED) return Err{IoError::last_os_error()};
+    if (waited == WAIT_TIMEOUT) return std::optional<ExitStatus>();
+    auto status = wait();
+    if (!status) return Err{std::move(status).error()};
+    return std::optional<ExitStatus>(status.value());
+}
+
 Result<ExitStatus, IoError> Child::wait() {
+    if (state_->group_ended)
+        return Err{IoError::custom(IoErrorKind::InvalidInput, "the child's group was ended before it was waited for")};
     if (state_->reaped) return Err{IoError::custom(IoErrorKind::InvalidInput, "the child was already waited for")};
     if (::WaitForSingleObject(state_->process.get(), INFINITE) == WAIT_FAILED) return Err{IoError::last_os_error()};
     DWORD code = 0;
