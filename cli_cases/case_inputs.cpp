@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "runner/golden/golden_files.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
@@ -100,6 +101,18 @@ runner::Result<std::chrono::milliseconds, std::string> parse_timeout(std::string
         return Err{"holds " + shown(bytes) +
                    ", which is not a number of seconds above zero with at most three decimals (such as 2 or 0.5)"};
     return std::chrono::milliseconds(milliseconds);
+}
+
+runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std::filesystem::path& folder) {
+    auto text = read_optional(folder, "exitcode");
+    if (!text) return Err{std::move(text).error()};
+    if (!text.value()) return Err{CaseFolderError{"exitcode", "is missing (GOLDEN_UPDATE=1 records the tool's)"}};
+    if (!runner::is_valid_utf8(*text.value())) return Err{CaseFolderError{"exitcode", "is not UTF-8 text"}};
+    auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
+    if (!code)
+        return Err{CaseFolderError{"exitcode", "holds " + shown(*text.value()) + ", which is not an exit code: " +
+                                                   debug_text(code.error())}};
+    return code.value();
 }
 
 runner::Result<CaseInputs, CaseFolderError> read_case_inputs(const std::filesystem::path& folder) {

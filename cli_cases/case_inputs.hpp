@@ -4,6 +4,7 @@
 // read into one value before the tool starts.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -51,12 +52,17 @@ std::vector<std::string> split_lines(std::string_view bytes);
 std::vector<std::string> parse_arguments(std::string_view bytes);
 
 // `env`: `NAME=value` or `-NAME` on each line; empty lines are skipped. The
-// problem names the first line that is neither, by number.
+// problem names the first line that is neither, by number. Problems read
+// after the file's name ("env has line 2, ...").
 runner::Result<std::vector<EnvironmentChange>, std::string> parse_environment(std::string_view bytes);
 
 // `timeout`: seconds above zero, as digits with at most three decimals
 // ("2", "0.5", "1.250"), white space around them allowed.
 runner::Result<std::chrono::milliseconds, std::string> parse_timeout(std::string_view bytes);
+
+// The exit code that `exitcode` in `folder` expects: its UTF-8 text, white
+// space around it trimmed, one signed 32-bit decimal number.
+runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std::filesystem::path& folder);
 
 // Reads the case folder at `folder`: `cmd` must be there, `env`, `stdin`,
 // `timeout` and `files/` may be.

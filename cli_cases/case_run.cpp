@@ -7,9 +7,7 @@
 #include "cli_cases/case_inputs.hpp"
 #include "runner/golden/golden_files.hpp"
 #include "runner/golden/home.hpp"
-#include "runner/platform/file_contents.hpp"
 #include "runner/runner.hpp"
-#include "runner/vocabulary/utf8.hpp"
 
 namespace cli_cases {
 namespace {
@@ -44,11 +42,15 @@ std::string ending_text(const golden::ToolRun& run) {
     return "the tool exited with " + std::to_string(golden::exit_code(run));
 }
 
+[[noreturn]] void fail_folder(const fs::path& folder, const CaseFolderError& error) {
+    runner::fail_case(folder_text(folder) + ": " + error.file + " " + error.problem);
+}
+
 void check_answers(const fs::path& folder, const golden::ToolRun& run) {
-    const fs::path exitcode = folder / "exitcode";
-    const std::int32_t expected = golden::read_exit_code_file(exitcode);
-    if (expected != golden::exit_code(run))
-        runner::fail_case(folder_text(folder) + ": exitcode expects " + std::to_string(expected) + ", but " +
+    auto expected = read_expected_exit_code(folder);
+    if (!expected) fail_folder(folder, expected.error());
+    if (expected.value() != golden::exit_code(run))
+        runner::fail_case(folder_text(folder) + ": exitcode expects " + std::to_string(expected.value()) + ", but " +
                           ending_text(run));
     const golden::GoldenFolder answers(folder);
     if (is_there(folder / "stdout")) answers.check_bytes(run.stdout_bytes, "stdout");
@@ -59,16 +61,9 @@ void check_answers(const fs::path& folder, const golden::ToolRun& run) {
 // a file whose expectation differs is written; `exitcode` is made when it is
 // missing, `stdout` and `stderr` are kept up to date only where they exist.
 void record_answers(const fs::path& folder, const golden::ToolRun& run) {
-    const fs::path exitcode = folder / "exitcode";
     const std::int32_t code = golden::exit_code(run);
-    auto recorded = runner::platform::read_file(exitcode);
-    const bool same_code = recorded && [&] {
-        const std::string text = as_text(recorded.value());
-        if (!runner::is_valid_utf8(text)) return false;
-        auto parsed = golden::parse_exit_code(golden::trim_white_space(text));
-        return parsed && parsed.value() == code;
-    }();
-    if (!same_code) golden::record_golden_file(exitcode, std::to_string(code) + "\n");
+    auto recorded = read_expected_exit_code(folder);
+    if (!recorded || recorded.value() != code) golden::record_golden_file(folder / "exitcode", std::to_string(code) + "\n");
     if (is_there(folder / "stdout")) golden::record_golden_file(folder / "stdout", as_text(run.stdout_bytes));
     if (is_there(folder / "stderr")) golden::record_golden_file(folder / "stderr", as_text(run.stderr_bytes));
 }
@@ -93,7 +88,7 @@ golden::ToolCommand tool_command(const fs::path& tool, const CaseInputs& inputs,
 
 void run_case(const fs::path& folder, const fs::path& tool) {
     auto inputs = read_case_inputs(folder);
-    if (!inputs) runner::fail_case(folder_text(folder) + ": " + inputs.error().file + " " + inputs.error().problem);
+    if (!inputs) fail_folder(folder, inputs.error());
 
     const golden::Home home = golden::Home::create();
     if (inputs.value().has_files) copy_files(folder, home.path());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
@@ -176,6 +178,42 @@ TEST_F(CaseFolder, FilesMustBeAFolderOfItsOwnNotALinkToOne) {
     auto inputs = cli_cases::read_case_inputs(folder.path());
     ASSERT_FALSE(inputs);
     EXPECT_EQ(inputs.error(), (CaseFolderError{"files", "is not a folder"}));
+}
+
+}  // namespace
+
+namespace {
+
+using cli_cases::CaseFolderError;
+
+TEST(CaseExitCode, IsOneNumberBetweenWhiteSpaceOrAProblemNamingTheFile) {
+    struct Row {
+        std::optional<std::string> content;  // none: no exitcode file
+        std::variant<std::int32_t, std::string> expected;
+    };
+    const Row rows[] = {
+        {"0\n", 0},
+        {" -1 \r\n", -1},
+        {"+2", 2},
+        {std::nullopt, "is missing (GOLDEN_UPDATE=1 records the tool's)"},
+        {"\xFF" "0\n", "is not UTF-8 text"},
+        {"zero\n", "holds \"zero\n\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
+        {"", "holds \"\", which is not an exit code: ExitCodeParseError { kind: Empty }"},
+        {"0 1", "holds \"0 1\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
+        {"2147483648", "holds \"2147483648\", which is not an exit code: ExitCodeParseError { kind: TooLarge }"},
+    };
+    for (const Row& row : rows) {
+        runner::test_support::TemporaryDirectory folder;
+        if (row.content) folder.write_file("exitcode", *row.content);
+        auto code = cli_cases::read_expected_exit_code(folder.path());
+        if (const auto* number = std::get_if<std::int32_t>(&row.expected)) {
+            ASSERT_TRUE(code) << code.error().problem;
+            EXPECT_EQ(code.value(), *number);
+        } else {
+            ASSERT_FALSE(code) << code.value();
+            EXPECT_EQ(code.error(), (CaseFolderError{"exitcode", std::get<std::string>(row.expected)}));
+        }
+    }
 }
 
 }  // namespace
