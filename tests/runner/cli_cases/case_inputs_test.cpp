@@ -180,12 +180,6 @@ TEST_F(CaseFolder, FilesMustBeAFolderOfItsOwnNotALinkToOne) {
     EXPECT_EQ(inputs.error(), (CaseFolderError{"files", "is not a folder"}));
 }
 
-}  // namespace
-
-namespace {
-
-using cli_cases::CaseFolderError;
-
 TEST(CaseExitCode, IsOneNumberBetweenWhiteSpaceOrAProblemNamingTheFile) {
     struct Row {
         std::optional<std::string> content;  // none: no exitcode file
