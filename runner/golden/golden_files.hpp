@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runner/golden/tool_run.hpp"
+#include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 
@@ -29,7 +30,8 @@ public:
     std::filesystem::path file(std::string_view key, std::string_view extension) const;
 
     // The run's exit code equals the one in "<key>.exitcode"; else the case
-    // fails with "exit code mismatch for <key>" and both codes.
+    // fails with "exit code mismatch for <key>" and both codes. With
+    // GOLDEN_UPDATE=1 the file records the code instead (record_exit_code_file).
     void check_exit_code(const ToolRun& run, std::string_view key,
                          std::source_location where = std::source_location::current()) const;
     // The run's standard output (error) equals the bytes of "<key>.stdout"
@@ -40,9 +42,18 @@ public:
     void check_stderr(const ToolRun& run, std::string_view key,
                       std::source_location where = std::source_location::current()) const;
     // `actual` equals the bytes of the golden file `file_name` in the folder.
-    // Text that differs fails with the standard left/right lines, then a
-    // unified diff (text_diff.hpp); bytes that are not UTF-8 text fail with
-    // the first differing offset.
+    // A mismatch fails the case with the lines of a failed equality check,
+    // the actual bytes left, the golden ones right:
+    //     assertion `left == right` failed: differs from golden file <path>
+    //       left: [..]
+    //      right: [..]
+    // then, when both are UTF-8 text, the unified diff from the golden file
+    // to the actual text (text_diff.hpp) without its last line break, else
+    // one line giving the first differing byte, as
+    //     binary contents differ first at byte offset 12 (actual: 0x0a, golden file: end)
+    // ("end" for the side that ends there). A golden file that cannot be
+    // read fails with "Failed to read <path>: <error>". With GOLDEN_UPDATE=1
+    // the file records `actual` instead (record_golden_file).
     void check_bytes(const Bytes& actual, std::string_view file_name,
                      std::source_location where = std::source_location::current()) const;
 
@@ -55,8 +66,15 @@ private:
 // full disk or an interruption never leaves it truncated; a symbolic link is
 // replaced, never written through. Names each rewritten file on standard
 // error ("golden file rewritten: <path>"). A folder that is missing or
-// read-only fails the case, naming the file and the error.
-void record_golden_file(const std::filesystem::path& file, std::string_view content);
+// read-only fails the case at `where` with
+// "cannot rewrite golden file <path>: <error>", leaving no temporary file.
+void record_golden_file(const std::filesystem::path& file, std::string_view content,
+                        std::source_location where = std::source_location::current());
+
+// Writes `code` and a line break into `file` (as record_golden_file does)
+// unless the file already holds that exit code as read_exit_code_file reads it.
+void record_exit_code_file(const std::filesystem::path& file, std::int32_t code,
+                           std::source_location where = std::source_location::current());
 
 // Why a text is not an exit code; the first problem from the left decides.
 enum class ExitCodeParseErrorKind { Empty, InvalidDigit, TooLarge, TooSmall };
@@ -75,7 +93,17 @@ Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
 
 // The exit code recorded in `file` (its UTF-8 text, white space trimmed, one
-// number), or a failed case naming the file.
-std::int32_t read_exit_code_file(const std::filesystem::path& file);
+// number), or a failed case at `where`: "Failed to read <path>: <error>"
+// (read_failure_message), or the parse error as require_ok gives it.
+std::int32_t read_exit_code_file(const std::filesystem::path& file,
+                                 std::source_location where = std::source_location::current());
+
+// The whole file as UTF-8 text; text that is not UTF-8 is an InvalidData
+// error, "stream did not contain valid UTF-8".
+Result<std::string, platform::IoError> read_text_file(const std::filesystem::path& file);
+
+// "Failed to read <path>: <the error's display text>", the path shown as it
+// was joined, each character that cannot be shown replaced by U+FFFD.
+std::string read_failure_message(const std::filesystem::path& file, const platform::IoError& error);
 
 }  // namespace runner::golden

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <source_location>
+#include <string>
 
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::golden {
 
@@ -14,8 +19,10 @@ namespace runner::golden {
 // removed, never followed. Errors while removing are ignored.
 class Home {
 public:
-    // Makes a fresh home or fails the case, leaving nothing behind.
-    static Home create();
+    // Makes a fresh home or fails the case at `where`, leaving nothing behind.
+    static Home create(std::source_location where = std::source_location::current());
+    // Makes a fresh home, or gives the error, leaving nothing behind.
+    static Result<Home, platform::IoError> try_create();
 
     Home(Home&& other) noexcept;
     Home& operator=(Home&& other) noexcept;
@@ -31,5 +38,15 @@ private:
     std::filesystem::path path_;
     platform::AbandonUndo removal_;
 };
+
+// ".tmp" followed by six characters, each drawn uniformly from A-Z, a-z and 0-9.
+std::string random_home_name();
+
+// Makes the folder `base`/name for the first name from `next_name` that is
+// not taken, trying at most 65536 names; `base` itself is not made. Any error
+// other than a taken name ends the search at once. When every name was taken
+// the error is AlreadyExists, "too many temporary files exist", naming `base`.
+Result<std::filesystem::path, platform::IoError> create_home_dir(const std::filesystem::path& base,
+                                                                 const std::function<std::string()>& next_name);
 
 }  // namespace runner::golden

@@ -15,4 +15,16 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path);
 // Creates the file at `path`, or empties an existing one, and writes `bytes` into it.
 IoStatus write_file(const std::filesystem::path& path, std::string_view bytes);
 
+// Creates a file at `path` where nothing stood (anything there, a symbolic
+// link included, is an AlreadyExists error), writes `bytes` into it and
+// flushes them to the disk before closing it. On an error the file may be
+// left, partly written: the caller removes it.
+IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes);
+
+// Puts the file `from` in the place of `to` in one step, so that `to` holds
+// either its old or its new content whatever happens meanwhile. Whatever `to`
+// was, a symbolic link included, is replaced, never written through. Both
+// paths lie in the same folder.
+IoStatus replace_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
 }  // namespace runner::platform

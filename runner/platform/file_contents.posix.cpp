@@ -1,6 +1,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <stdio.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <memory>
@@ -67,6 +69,26 @@ IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
     return file.close();
+}
+
+IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.get() < 0) return Err{IoError::last_os_error()};
+    while (!bytes.empty()) {
+        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return Err{IoError::last_os_error()};
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    if (::fsync(file.get()) != 0) return Err{IoError::last_os_error()};
+    return file.close();
+}
+
+IoStatus replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return Err{IoError::last_os_error()};
+    return {};
 }
 
 }  // namespace runner::platform

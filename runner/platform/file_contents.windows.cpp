@@ -41,4 +41,26 @@ IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
     return {};
 }
 
+IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes) {
+    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return Err{IoError::last_os_error()};
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+        bytes.remove_prefix(written);
+    }
+    if (!::FlushFileBuffers(file.get())) return Err{IoError::last_os_error()};
+    if (!::CloseHandle(file.release())) return Err{IoError::last_os_error()};
+    return {};
+}
+
+IoStatus replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+    // Moving onto a symbolic link replaces the link itself.
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return Err{IoError::last_os_error()};
+    return {};
+}
+
 }  // namespace runner::platform

@@ -3,8 +3,9 @@
 // The golden suite's own checks, as macros so that a failure names the
 // position of the check's first character. With GOLDEN_UPDATE=1 in the
 // environment, the exit-code and standard-output checks record what the tool
-// answered in the golden files instead of comparing (golden_update.hpp);
-// marker checks are no golden files and compare all the same.
+// answered in the golden files instead of comparing (record_golden_file,
+// runner/golden/golden_files.hpp); marker checks are no golden files and
+// compare all the same.
 
 #include <source_location>
 #include <string_view>

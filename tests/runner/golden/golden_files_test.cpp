@@ -9,7 +9,7 @@
 
 namespace {
 
-using golden::ExitCodeParseErrorKind;
+using runner::golden::ExitCodeParseErrorKind;
 using Kind = ExitCodeParseErrorKind;
 
 const std::string golden_folder = std::string(PROJECT_FOLDER) + "/tests/golden/yop";
@@ -49,7 +49,7 @@ const ExitCodeRow exit_code_rows[] = {
 
 TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
     for (const ExitCodeRow& row : exit_code_rows) {
-        auto parsed = golden::parse_exit_code(golden::trim_white_space(row.text));
+        auto parsed = runner::golden::parse_exit_code(runner::golden::trim_white_space(row.text));
         if (const auto* number = std::get_if<std::int32_t>(&row.expected)) {
             ASSERT_TRUE(parsed) << row.why << ": " << debug_text(parsed.error());
             EXPECT_EQ(parsed.value(), *number) << row.why;
@@ -61,10 +61,10 @@ TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
 }
 
 TEST(GoldenExitCode, ParseErrorDebugTextNamesItsKind) {
-    EXPECT_EQ(debug_text(golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
-    EXPECT_EQ(debug_text(golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
-    EXPECT_EQ(debug_text(golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
-    EXPECT_EQ(debug_text(golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
+    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
+    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
+    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
+    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
 }
 
 TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {
@@ -77,7 +77,7 @@ TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {
 
     auto file_text = runner::platform::read_file(golden_folder + "/unknown_cmd.exitcode");
     ASSERT_TRUE(file_text);
-    EXPECT_EQ(code, golden::parse_exit_code(golden::trim_white_space(
+    EXPECT_EQ(code, runner::golden::parse_exit_code(runner::golden::trim_white_space(
                         std::string(file_text.value().begin(), file_text.value().end())))
                         .value());
     EXPECT_EQ(bytes, runner::platform::read_file(golden_folder + "/list_empty.stdout").value());

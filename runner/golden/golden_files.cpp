@@ -1,0 +1,215 @@
+#include "runner/golden/golden_files.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+
+#include "runner/golden/home.hpp"
+#include "runner/golden/text_diff.hpp"
+#include "runner/platform/console.hpp"
+#include "runner/platform/environment.hpp"
+#include "runner/platform/file_contents.hpp"
+#include "runner/runner.hpp"
+#include "runner/vocabulary/utf8.hpp"
+
+namespace runner::golden {
+namespace {
+
+using platform::IoError;
+
+// The characters with the Unicode White_Space property.
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
+}
+
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.string()); }
+
+std::string_view as_text(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
+
+// The exit code the file holds, read as read_exit_code_file reads it;
+// nothing when it cannot be read or does not hold one.
+std::optional<std::int32_t> recorded_exit_code(const std::filesystem::path& file) {
+    auto text = read_text_file(file);
+    if (!text) return std::nullopt;
+    auto parsed = parse_exit_code(trim_white_space(text.value()));
+    if (!parsed) return std::nullopt;
+    return parsed.value();
+}
+
+std::string byte_or_end(const Bytes& bytes, std::size_t offset) {
+    if (offset >= bytes.size()) return "end";
+    static constexpr std::string_view hex = "0123456789abcdef";
+    std::string text = "0x";
+    text += hex[bytes[offset] >> 4];
+    text += hex[bytes[offset] & 0xF];
+    return text;
+}
+
+// What follows the equality lines of a mismatch: the diff of two texts, or
+// where two byte strings that are not both text part.
+std::string difference_text(const Bytes& actual, const Bytes& expected) {
+    std::string_view actual_text = as_text(actual);
+    std::string_view expected_text = as_text(expected);
+    if (is_valid_utf8(actual_text) && is_valid_utf8(expected_text)) {
+        std::string diff = unified_diff(expected_text, actual_text);
+        if (diff.ends_with('\n')) diff.pop_back();
+        return diff;
+    }
+    auto [at_actual, at_expected] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    auto offset = static_cast<std::size_t>(at_actual - actual.begin());
+    return "binary contents differ first at byte offset " + std::to_string(offset) + " (actual: " +
+           byte_or_end(actual, offset) + ", golden file: " + byte_or_end(expected, offset) + ")";
+}
+
+// A name for a temporary file beside `file`, hidden and unlikely to be taken.
+std::filesystem::path temporary_beside(const std::filesystem::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + random_home_name());
+}
+
+}  // namespace
+
+bool golden_update_requested() { return platform::env_text("GOLDEN_UPDATE") == "1"; }
+
+std::filesystem::path GoldenFolder::file(std::string_view key, std::string_view extension) const {
+    return folder_ / (std::string(key) + std::string(extension));
+}
+
+void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, std::source_location where) const {
+    const std::int32_t actual = exit_code(run);
+    const std::filesystem::path golden = file(key, ".exitcode");
+    if (golden_update_requested()) {
+        record_exit_code_file(golden, actual, where);
+        return;
+    }
+    // The golden file is read only now, after the tool has ended.
+    engine::assert_equal(actual, read_exit_code_file(golden, where), "exit code mismatch for " + std::string(key),
+                         where);
+}
+
+void GoldenFolder::check_stdout(const ToolRun& run, std::string_view key, std::source_location where) const {
+    check_bytes(run.stdout_bytes, std::string(key) + ".stdout", where);
+}
+
+void GoldenFolder::check_stderr(const ToolRun& run, std::string_view key, std::source_location where) const {
+    check_bytes(run.stderr_bytes, std::string(key) + ".stderr", where);
+}
+
+void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, std::source_location where) const {
+    const std::filesystem::path golden = folder_ / file_name;
+    if (golden_update_requested()) {
+        record_golden_file(golden, as_text(actual), where);
+        return;
+    }
+    auto expected = platform::read_file(golden);
+    if (!expected) engine::fail_case(read_failure_message(golden, expected.error()), where);
+    if (actual == expected.value()) return;
+    engine::fail_case(engine::equality_failure_message("differs from golden file " + path_text(golden),
+                                                       debug_form(actual), debug_form(expected.value())) +
+                          "\n" + difference_text(actual, expected.value()),
+                      where);
+}
+
+void record_golden_file(const std::filesystem::path& file, std::string_view content, std::source_location where) {
+    auto recorded = platform::read_file(file);
+    if (recorded && as_text(recorded.value()) == content) return;
+
+    auto fail = [&](const IoError& error) {
+        engine::fail_case("cannot rewrite golden file " + path_text(file) + ": " + display_text(error), where);
+    };
+    // A few names, in case one is taken by a file a crash left behind.
+    std::filesystem::path temporary;
+    platform::IoStatus created = Err{IoError::custom(platform::IoErrorKind::AlreadyExists, "")};
+    for (int attempt = 0; attempt < 8 && !created && created.error().kind == platform::IoErrorKind::AlreadyExists;
+         ++attempt) {
+        temporary = temporary_beside(file);
+        created = platform::create_new_file(temporary, content);
+    }
+    auto discard_temporary = [&] {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+    };
+    if (!created) {
+        // A file that was never made under this name is not ours to remove.
+        if (created.error().kind != platform::IoErrorKind::AlreadyExists) discard_temporary();
+        fail(created.error());
+    }
+    if (platform::IoStatus replaced = platform::replace_file(temporary, file); !replaced) {
+        discard_temporary();
+        fail(replaced.error());
+    }
+    // Straight to the console, past the case's captured output, so that the
+    // developer sees every rewritten file whatever the run's options.
+    (void)platform::write_stderr("golden file rewritten: " + path_text(file) + "\n");
+}
+
+void record_exit_code_file(const std::filesystem::path& file, std::int32_t code, std::source_location where) {
+    if (recorded_exit_code(file) != code) record_golden_file(file, std::to_string(code) + "\n", where);
+}
+
+std::string debug_text(const ExitCodeParseError& error) {
+    std::string kind;
+    switch (error.kind) {
+        case ExitCodeParseErrorKind::Empty: kind = "Empty"; break;
+        case ExitCodeParseErrorKind::InvalidDigit: kind = "InvalidDigit"; break;
+        case ExitCodeParseErrorKind::TooLarge: kind = "TooLarge"; break;
+        case ExitCodeParseErrorKind::TooSmall: kind = "TooSmall"; break;
+    }
+    return "ExitCodeParseError { kind: " + kind + " }";
+}
+
+Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_view text) {
+    using Kind = ExitCodeParseErrorKind;
+    if (text.empty()) return Err{ExitCodeParseError{Kind::Empty}};
+    bool negative = text.front() == '-';
+    if (text.front() == '+' || text.front() == '-') text.remove_prefix(1);
+    if (text.empty()) return Err{ExitCodeParseError{Kind::InvalidDigit}};
+
+    std::int64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return Err{ExitCodeParseError{Kind::InvalidDigit}};
+        std::int64_t digit = c - '0';
+        value = negative ? value * 10 - digit : value * 10 + digit;
+        if (value > std::numeric_limits<std::int32_t>::max()) return Err{ExitCodeParseError{Kind::TooLarge}};
+        if (value < std::numeric_limits<std::int32_t>::min()) return Err{ExitCodeParseError{Kind::TooSmall}};
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+std::string_view trim_white_space(std::string_view text) {
+    // Ill-formed bytes are not white space, so they end the trimming.
+    std::size_t start = text.size();
+    std::size_t end = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Character character = decode_utf8(text.substr(at));
+        if (!character.well_formed || !is_white_space(character.code_point)) {
+            if (start == text.size()) start = at;
+            end = at + character.length;
+        }
+        at += character.length;
+    }
+    return start < end ? text.substr(start, end - start) : text.substr(0, 0);
+}
+
+std::int32_t read_exit_code_file(const std::filesystem::path& file, std::source_location where) {
+    auto text = read_text_file(file);
+    if (!text) engine::fail_case(read_failure_message(file, text.error()), where);
+    return engine::require_ok(parse_exit_code(trim_white_space(text.value())), where);
+}
+
+Result<std::string, IoError> read_text_file(const std::filesystem::path& file) {
+    auto bytes = platform::read_file(file);
+    if (!bytes) return Err{std::move(bytes).error()};
+    std::string text(bytes.value().begin(), bytes.value().end());
+    if (!is_valid_utf8(text))
+        return Err{IoError::custom(platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8")};
+    return text;
+}
+
+std::string read_failure_message(const std::filesystem::path& file, const IoError& error) {
+    return "Failed to read " + path_text(file) + ": " + display_text(error);
+}
+
+}  // namespace runner::golden
