@@ -35,8 +35,6 @@ bool is_there(const fs::path& file) {
     return fs::symlink_status(file, ignored).type() != fs::file_type::not_found;
 }
 
-std::string as_text(const runner::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
 std::string ending_text(const golden::ToolRun& run) {
     if (run.signal) return "the tool was ended by signal " + std::to_string(*run.signal);
     return "the tool exited with " + std::to_string(golden::exit_code(run));
@@ -46,26 +44,22 @@ std::string ending_text(const golden::ToolRun& run) {
     runner::fail_case(folder_text(folder) + ": " + error.file + " " + error.problem);
 }
 
-void check_answers(const fs::path& folder, const golden::ToolRun& run) {
-    auto expected = read_expected_exit_code(folder);
-    if (!expected) fail_folder(folder, expected.error());
-    if (expected.value() != golden::exit_code(run))
-        runner::fail_case(folder_text(folder) + ": exitcode expects " + std::to_string(expected.value()) + ", but " +
-                          ending_text(run));
+// The exit code first, then the outputs whose files exist. Under
+// GOLDEN_UPDATE=1 the answers are recorded instead: only a file whose
+// expectation differs is written, `exitcode` is made when it is missing.
+void hold_to_account(const fs::path& folder, const golden::ToolRun& run) {
+    if (golden::golden_update_requested()) {
+        golden::record_exit_code_file(folder / "exitcode", golden::exit_code(run));
+    } else {
+        auto expected = read_expected_exit_code(folder);
+        if (!expected) fail_folder(folder, expected.error());
+        if (expected.value() != golden::exit_code(run))
+            runner::fail_case(folder_text(folder) + ": exitcode expects " + std::to_string(expected.value()) +
+                              ", but " + ending_text(run));
+    }
     const golden::GoldenFolder answers(folder);
     if (is_there(folder / "stdout")) answers.check_bytes(run.stdout_bytes, "stdout");
     if (is_there(folder / "stderr")) answers.check_bytes(run.stderr_bytes, "stderr");
-}
-
-// Under GOLDEN_UPDATE=1: the answers become the folder's expectations. Only
-// a file whose expectation differs is written; `exitcode` is made when it is
-// missing, `stdout` and `stderr` are kept up to date only where they exist.
-void record_answers(const fs::path& folder, const golden::ToolRun& run) {
-    const std::int32_t code = golden::exit_code(run);
-    auto recorded = read_expected_exit_code(folder);
-    if (!recorded || recorded.value() != code) golden::record_golden_file(folder / "exitcode", std::to_string(code) + "\n");
-    if (is_there(folder / "stdout")) golden::record_golden_file(folder / "stdout", as_text(run.stdout_bytes));
-    if (is_there(folder / "stderr")) golden::record_golden_file(folder / "stderr", as_text(run.stderr_bytes));
 }
 
 }  // namespace
@@ -94,10 +88,7 @@ void run_case(const fs::path& folder, const fs::path& tool) {
     if (inputs.value().has_files) copy_files(folder, home.path());
     const golden::ToolRun run = runner::expect_ok(golden::run_tool(tool_command(tool, inputs.value(), home.path())),
                                                   "cannot start " + golden::normalized_path_text(tool));
-    if (golden::golden_update_requested())
-        record_answers(folder, run);
-    else
-        check_answers(folder, run);
+    hold_to_account(folder, run);
 }
 
 }  // namespace cli_cases

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "cli_cases/case_inputs.hpp"
 #include "runner/golden/tool_run.hpp"
 
 namespace cli_cases {
@@ -13,7 +14,6 @@ namespace cli_cases {
 // The command for the case whose inputs are `inputs`, run in `home`: HOME and
 // USERPROFILE name the home, which is also the working folder; the case's
 // `env` lines then apply in order, a later line winning over an earlier one.
-struct CaseInputs;
 runner::golden::ToolCommand tool_command(const std::filesystem::path& tool, const CaseInputs& inputs,
                                          const std::filesystem::path& home);
 
