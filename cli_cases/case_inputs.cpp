@@ -13,7 +13,29 @@ using runner::Err;
 using runner::platform::IoError;
 using runner::platform::IoErrorKind;
 
-std::string shown(std::string_view line) { return "\"" + runner::utf8_lossy(line) + "\""; }
+// A text from a case folder, quoted within one line of a message: control
+// characters escaped, bytes that are not UTF-8 replaced by U+FFFD.
+std::string shown(std::string_view text) {
+    std::string result = "\"";
+    for (char c : runner::utf8_lossy(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            const char digits[] = "0123456789abcdef";
+            result += "\\x";
+            result += digits[byte >> 4];
+            result += digits[byte & 15];
+        } else {
+            result += c;
+        }
+    }
+    return result + "\"";
+}
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -98,7 +120,7 @@ runner::Result<std::chrono::milliseconds, std::string> parse_timeout(std::string
             milliseconds = milliseconds * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
     }
     if (milliseconds == 0)
-        return Err{"holds " + shown(bytes) +
+        return Err{"holds " + shown(text) +
                    ", which is not a number of seconds above zero with at most three decimals (such as 2 or 0.5)"};
     return std::chrono::milliseconds(milliseconds);
 }
@@ -110,7 +132,7 @@ runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std:
     if (!runner::is_valid_utf8(*text.value())) return Err{CaseFolderError{"exitcode", "is not UTF-8 text"}};
     auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
     if (!code)
-        return Err{CaseFolderError{"exitcode", "holds " + shown(*text.value()) + ", which is not an exit code: " +
+        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) + ", which is not an exit code: " +
                                                    debug_text(code.error())}};
     return code.value();
 }

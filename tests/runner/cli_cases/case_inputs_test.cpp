@@ -74,7 +74,8 @@ const EnvironmentErrorRow environment_error_rows[] = {
     {"=1\n", "has line 1, \"=1\", which is neither NAME=value nor -NAME"},
     {"-\n", "has line 1, \"-\", which is neither NAME=value nor -NAME"},
     {"-A=1\n", "has line 1, \"-A=1\", which is neither NAME=value nor -NAME"},
-    {"A=x\0y\n"s, "has line 1, \"A=x\0y\", which is neither NAME=value nor -NAME"s},
+    {"A=x\0y\n"s, "has line 1, \"A=x\\x00y\", which is neither NAME=value nor -NAME"},
+    {"A\rB\tC\x1b\n", "has line 1, \"A\\rB\\tC\\x1b\", which is neither NAME=value nor -NAME"},
     {"\n\n \n", "has line 3, \" \", which is neither NAME=value nor -NAME"},
     {"\xFF\n", "has line 1, \"\xEF\xBF\xBD\", which is neither NAME=value nor -NAME"},
 };
@@ -107,7 +108,7 @@ TEST(CaseInputs, TimeoutIsSecondsWithAtMostThreeDecimals) {
         ASSERT_FALSE(parsed) << text << " gave " << parsed.value().count() << "ms";
     }
     EXPECT_EQ(cli_cases::parse_timeout("soon\n").error(),
-              "holds \"soon\n\", which is not a number of seconds above zero with at most three decimals (such "
+              "holds \"soon\", which is not a number of seconds above zero with at most three decimals (such "
               "as 2 or 0.5)");
 }
 
@@ -191,7 +192,7 @@ TEST(CaseExitCode, IsOneNumberBetweenWhiteSpaceOrAProblemNamingTheFile) {
         {"+2", 2},
         {std::nullopt, "is missing (GOLDEN_UPDATE=1 records the tool's)"},
         {"\xFF" "0\n", "is not UTF-8 text"},
-        {"zero\n", "holds \"zero\n\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
+        {"zero\n", "holds \"zero\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
         {"", "holds \"\", which is not an exit code: ExitCodeParseError { kind: Empty }"},
         {"0 1", "holds \"0 1\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
         {"2147483648", "holds \"2147483648\", which is not an exit code: ExitCodeParseError { kind: TooLarge }"},

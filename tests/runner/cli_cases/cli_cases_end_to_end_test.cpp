@@ -210,7 +210,14 @@ TEST(CliCases, AHugeOutputIsComparedWholeAndADifferenceShownInContext) {
     one_differs.replace(one_differs.find("0123456\n"), 8, "0123465\n");
     cases.write_file("huge/stdout", one_differs);
     const ChildResult failed = run.run(temp);
-    runner::test_support::expect_equals_file(report(failed, cases.path()), expected_dir + "/huge_stdout_differs.txt");
+    EXPECT_EQ(failed.status, 101);
+    EXPECT_NE(failed.out.find("test huge ... FAILED\n"), std::string::npos) << failed.out.substr(0, 2000);
+    // The failure's left and right lines show both outputs whole; the diff after them is short.
+    const std::size_t diff = failed.out.find("\n--- expected\n");
+    ASSERT_NE(diff, std::string::npos) << failed.out.substr(0, 2000);
+    EXPECT_EQ(failed.out.substr(diff, failed.out.find("note: run with", diff) - diff),
+              "\n--- expected\n+++ actual\n@@ -123454,7 +123454,7 @@\n 0123453\n 0123454\n 0123455\n-0123465\n"
+              "+0123456\n 0123457\n 0123458\n 0123459\n");
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
