@@ -1,0 +1,177 @@
+#include "cli_cases/case_inputs.hpp"
+
+#include <system_error>
+
+#include "runner/golden/golden_files.hpp"
+#include "runner/platform/file_contents.hpp"
+#include "runner/vocabulary/utf8.hpp"
+
+namespace cli_cases {
+namespace {
+
+using runner::Err;
+using runner::platform::IoError;
+using runner::platform::IoErrorKind;
+
+// A text from a case folder, quoted within one line of a message: control
+// characters escaped, bytes that are not UTF-8 replaced by U+FFFD.
+std::string shown(std::string_view text) {
+    std::string result = "\"";
+    for (char c : runner::utf8_lossy(text)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            result += "\\n";
+        } else if (c == '\r') {
+            result += "\\r";
+        } else if (c == '\t') {
+            result += "\\t";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            const char digits[] = "0123456789abcdef";
+            result += "\\x";
+            result += digits[byte >> 4];
+            result += digits[byte & 15];
+        } else {
+            result += c;
+        }
+    }
+    return result + "\"";
+}
+
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && is_white_space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && is_white_space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The optional file `name` of `folder`: none when it is not there.
+runner::Result<std::optional<std::string>, CaseFolderError> read_optional(const std::filesystem::path& folder,
+                                                                          const std::string& name) {
+    auto bytes = runner::platform::read_file(folder / name);
+    if (!bytes) {
+        if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<std::string>();
+        return Err{CaseFolderError{name, "cannot be read: " + display_text(bytes.error())}};
+    }
+    const runner::Bytes& content = bytes.value();
+    return std::optional<std::string>(std::string(content.begin(), content.end()));
+}
+
+}  // namespace
+
+std::vector<std::string> split_lines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        std::size_t end = bytes.find('\n');
+        std::string_view line = bytes.substr(0, end);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.emplace_back(line);
+        if (end == std::string_view::npos) break;
+        bytes.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+std::vector<std::string> parse_arguments(std::string_view bytes) { return split_lines(bytes); }
+
+runner::Result<std::vector<EnvironmentChange>, std::string> parse_environment(std::string_view bytes) {
+    std::vector<EnvironmentChange> changes;
+    std::size_t number = 0;
+    for (const std::string& line : split_lines(bytes)) {
+        ++number;
+        if (line.empty()) continue;
+        const bool removal = line.front() == '-';
+        const std::size_t equals = line.find('=');
+        std::string name = removal ? line.substr(1) : line.substr(0, equals);
+        const bool well_formed = !name.empty() && name.find('\0') == std::string::npos &&
+                                 (removal ? equals == std::string::npos
+                                          : equals != std::string::npos &&
+                                                line.find('\0', equals) == std::string::npos);
+        if (!well_formed)
+            return Err{"has line " + std::to_string(number) + ", " + shown(line) +
+                       ", which is neither NAME=value nor -NAME"};
+        if (removal)
+            changes.push_back({std::move(name), std::nullopt});
+        else
+            changes.push_back({std::move(name), line.substr(equals + 1)});
+    }
+    return changes;
+}
+
+runner::Result<std::chrono::milliseconds, std::string> parse_timeout(std::string_view bytes) {
+    const std::string_view text = trimmed(bytes);
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    auto all_digits = [](std::string_view part) {
+        for (char c : part)
+            if (!is_digit(c)) return false;
+        return true;
+    };
+    // Nine digits of seconds are some thirty years, far from any overflow.
+    const bool well_formed = !whole.empty() && whole.size() <= 9 && all_digits(whole) && all_digits(decimals) &&
+                             decimals.size() <= 3 && (point == std::string_view::npos || !decimals.empty());
+    std::int64_t milliseconds = 0;
+    if (well_formed) {
+        for (char c : whole) milliseconds = milliseconds * 10 + (c - '0');
+        for (std::size_t i = 0; i < 3; ++i)
+            milliseconds = milliseconds * 10 + (i < decimals.size() ? decimals[i] - '0' : 0);
+    }
+    if (milliseconds == 0)
+        return Err{"holds " + shown(text) +
+                   ", which is not a number of seconds above zero with at most three decimals (such as 2 or 0.5)"};
+    return std::chrono::milliseconds(milliseconds);
+}
+
+runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std::filesystem::path& folder) {
+    auto text = read_optional(folder, "exitcode");
+    if (!text) return Err{std::move(text).error()};
+    if (!text.value()) return Err{CaseFolderError{"exitcode", "is missing (GOLDEN_UPDATE=1 records the tool's)"}};
+    if (!runner::is_valid_utf8(*text.value())) return Err{CaseFolderError{"exitcode", "is not UTF-8 text"}};
+    auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
+    if (!code)
+        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) + ", which is not an exit code: " +
+                                                   debug_text(code.error())}};
+    return code.value();
+}
+
+runner::Result<CaseInputs, CaseFolderError> read_case_inputs(const std::filesystem::path& folder) {
+    CaseInputs inputs;
+
+    auto cmd = read_optional(folder, "cmd");
+    if (!cmd) return Err{std::move(cmd).error()};
+    if (!cmd.value()) return Err{CaseFolderError{"cmd", "is missing; every case folder needs one"}};
+    inputs.arguments = parse_arguments(*cmd.value());
+
+    auto env = read_optional(folder, "env");
+    if (!env) return Err{std::move(env).error()};
+    if (env.value()) {
+        auto changes = parse_environment(*env.value());
+        if (!changes) return Err{CaseFolderError{"env", std::move(changes).error()}};
+        inputs.environment = std::move(changes).value();
+    }
+
+    auto input = read_optional(folder, "stdin");
+    if (!input) return Err{std::move(input).error()};
+    if (input.value()) inputs.input = std::move(*input.value());
+
+    auto timeout = read_optional(folder, "timeout");
+    if (!timeout) return Err{std::move(timeout).error()};
+    if (timeout.value()) {
+        auto limit = parse_timeout(*timeout.value());
+        if (!limit) return Err{CaseFolderError{"timeout", std::move(limit).error()}};
+        inputs.time_limit = limit.value();
+    }
+
+    std::error_code error;
+    const std::filesystem::file_status files = std::filesystem::symlink_status(folder / "files", error);
+    if (files.type() == std::filesystem::file_type::directory)
+        inputs.has_files = true;
+    else if (files.type() != std::filesystem::file_type::not_found)
+        return Err{CaseFolderError{"files", error ? "cannot be read: " + error.message() : "is not a folder"}};
+    return inputs;
+}
+
+}  // namespace cli_cases

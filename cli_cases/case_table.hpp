@@ -1,0 +1,26 @@
+#pragma once
+
+// The case table: one case per direct subfolder of the folder of cases.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "runner/engine/case_descriptor.hpp"
+#include "runner/vocabulary/result.hpp"
+
+namespace cli_cases {
+
+// A case per folder in `cases_folder` (plain files there are not cases),
+// named after the folder and sorted by name, each running `tool` when it
+// runs. Its position is its `cmd` file, line 1, column 1, the path written as
+// `cases_folder` was, with "/" separators. Fails with a one-line message
+// (without "error: ") when the folder cannot be read.
+runner::Result<std::vector<runner::engine::CaseDescriptor>, std::string> case_table(
+    const std::filesystem::path& cases_folder, const std::filesystem::path& tool);
+
+// The case's name: the folder's name as UTF-8 text, each ill-formed sequence
+// replaced by U+FFFD.
+std::string case_name(const std::filesystem::path& folder_name);
+
+}  // namespace cli_cases
