@@ -9,7 +9,7 @@
 namespace golden {
 
 void assert_golden_exit_code(const ToolRun& run, std::string_view key, std::source_location where) {
-    const std::int32_t actual = exit_code(run.status);
+    const std::int32_t actual = exit_code(run);
     if (runner::golden::golden_update_requested()) {
         runner::golden::record_exit_code_file(golden_file(key, ".exitcode"), actual, where);
         return;

@@ -173,13 +173,13 @@ TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
     ScopedEnvironment tool("YOP_BINARY", std::nullopt);
     golden::GoldenHome home = golden::GoldenHome::create();
     auto run = [&](std::vector<std::string> arguments) {
-        runner::platform::Command command = golden::tool_command(home.path());
+        golden::ToolCommand command = golden::tool_command(home.path());
         for (auto& argument : arguments) command.arg(argument);
         return golden::run_captured(command).value();
     };
     auto text = [](const runner::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
 
-    EXPECT_EQ(golden::exit_code(run({"setup", "recvr"}).status), 0);
+    EXPECT_EQ(golden::exit_code(run({"setup", "recvr"})), 0);
     golden::ToolRun delivered = golden::run_captured(golden::pipeline_command(
         home.path(), "printf 'two\\nlines' | " + golden::default_tool_path().string() + " deliver recvr alice"))
                                     .value();
@@ -197,7 +197,7 @@ TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
     golden::ToolRun empty = run({"list"});
     EXPECT_EQ(text(empty.stdout_bytes), "");
     EXPECT_EQ(text(empty.stderr_bytes), "No yops.\n");
-    EXPECT_EQ(golden::exit_code(run({"setup", "../escape"}).status), 2);
+    EXPECT_EQ(golden::exit_code(run({"setup", "../escape"})), 2);
     EXPECT_FALSE(std::filesystem::exists(home.path() / ".vek/escape"));
 }
 

@@ -14,14 +14,14 @@ namespace {
 using golden::ToolRun;
 using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
-using runner::platform::Command;
+using Command = golden::ToolCommand;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
 const std::filesystem::path project_tool = std::filesystem::path(PROJECT_FOLDER) / "target/debug/yop";
 
 Command bash_command(std::string script) {
-    return Command{.program = "bash", .arguments = {"-c", std::move(script)}, .environment = {}};
+    return Command{.program = "bash", .arguments = {"-c", std::move(script)}};
 }
 
 ToolRun run_ok(const Command& command) {
@@ -33,7 +33,7 @@ ToolRun run_ok(const Command& command) {
 std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.status = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
+    return ToolRun{.code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
 }
 
 TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
@@ -113,22 +113,23 @@ TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
 // tested with the platform's Child; these check what run_captured adds.
 TEST(RunCaptured, GivesTheStatusAndBothStreamsWhole) {
     ToolRun run = run_ok(bash_command("printf out; printf err >&2; exit 3"));
-    EXPECT_EQ(golden::exit_code(run.status), 3);
+    EXPECT_EQ(golden::exit_code(run), 3);
     EXPECT_EQ(text_of(run.stdout_bytes), "out");
     EXPECT_EQ(text_of(run.stderr_bytes), "err");
 }
 
 TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
     ScratchTempDir temp;
-    auto run = golden::run_captured(Command{.program = temp.path() / "missing", .arguments = {}, .environment = {}});
+    auto run = golden::run_captured(Command{.program = temp.path() / "missing"});
     ASSERT_FALSE(run);
     EXPECT_EQ(run.error().kind, runner::platform::IoErrorKind::NotFound);
 }
 
 TEST(ExitCode, IsTheCodeOrMinusOneWhenASignalEndedTheProcess) {
-    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = 3, .signal = std::nullopt}), 3);
-    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = 0, .signal = std::nullopt}), 0);
-    EXPECT_EQ(golden::exit_code(runner::platform::ExitStatus{.code = std::nullopt, .signal = SIGKILL}), -1);
+    EXPECT_EQ(golden::exit_code(ToolRun{.code = 3, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 3);
+    EXPECT_EQ(golden::exit_code(ToolRun{.code = 0, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 0);
+    EXPECT_EQ(golden::exit_code(ToolRun{.code = std::nullopt, .signal = SIGKILL, .stdout_bytes = {}, .stderr_bytes = {}}),
+              -1);
 }
 
 TEST(StderrText, ReplacesEachIllFormedSequenceAndKeepsTheRest) {
@@ -142,7 +143,7 @@ TEST(StderrContains, IsACaseSensitiveSubstringSearchOfStandardErrorOnly) {
     EXPECT_TRUE(golden::stderr_contains(with_stderr("\xff READY:testid"), "READY:testid"));
     EXPECT_FALSE(golden::stderr_contains(with_stderr("ready:testid"), "READY:testid"));
     EXPECT_FALSE(golden::stderr_contains(with_stderr("READY:test"), "READY:testid"));
-    ToolRun on_stdout{.status = {}, .stdout_bytes = {'U', 's', 'a', 'g', 'e', ':'}, .stderr_bytes = {}};
+    ToolRun on_stdout{.code = 0, .signal = {}, .stdout_bytes = {'U', 's', 'a', 'g', 'e', ':'}, .stderr_bytes = {}};
     EXPECT_FALSE(golden::stderr_contains(on_stdout, "Usage:"));
 }
 
