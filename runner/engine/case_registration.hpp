@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -53,8 +53,19 @@ CaseBodyResult<std::decay_t<Attributes>...> case_body_result(const Attributes&..
 // the macro's opening parenthesis.
 struct CaseDeclaration {
     std::string_view name;
-    std::source_location where;
+    const char* file;
+    std::uint_least32_t line;
+    std::uint_least32_t column;
     std::size_t macro_length;
+};
+
+// The line and column of a declaring macro, taken where the macro starts and
+// carried in the type to the part of the declaration that knows the name.
+template <std::uint_least32_t Line, std::uint_least32_t Column>
+struct MacroSite {
+    static constexpr CaseDeclaration declaration(std::string_view name, const char* file, std::size_t macro_length) {
+        return {name, file, Line, Column, macro_length};
+    }
 };
 
 // The entry's answer to a termination status.
