@@ -41,6 +41,11 @@ using engine::should_panic;
 
 }  // namespace runner
 
+// Reaching the end of a function that returns a value is an error from here
+// to the end of the file. A case body cannot be followed by text of the
+// macro's own, so there is no place to restore the earlier setting.
+#define RUNNER_RETURN_TYPE_IS_AN_ERROR _Pragma("GCC diagnostic error \"-Wreturn-type\"")
+
 // Declares the case `name` and registers it while the program starts; its
 // body follows in braces. Attributes may follow the name: runner::ignore() or
 // runner::ignore("reason"), runner::should_panic() or
@@ -54,7 +59,15 @@ using engine::should_panic;
 //
 // The case's position is that of its name, which must follow the opening
 // parenthesis directly.
+//
+// A body that returns a value (runner::returns_status, runner::returns_message)
+// and can reach its end without returning one does not compile: from the
+// first case of a file on, GCC's and Clang's -Wreturn-type is an error for
+// the rest of that file, whatever the build's warning flags (only -w, which
+// silences every diagnostic, lets it through). Such a body would otherwise
+// hand the runner an undefined value.
 #define RUNNER_CASE(name, ...)                                                                                    \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                                                \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                                      \
     static const ::runner::engine::CaseRegistration runner_case_registration_##name(                              \
         ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_CASE") - 1}, \

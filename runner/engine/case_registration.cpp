@@ -1,6 +1,7 @@
 #include "runner/engine/case_registration.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 
@@ -59,6 +60,12 @@ EntryResult termination_result(int status) {
     if (status == 0) return std::nullopt;
     return "the test returned a termination value with a non-zero status code (" + std::to_string(status) +
            ") which indicates a failure";
+}
+
+void write_returned_message(std::string_view message) {
+    // One write, so that the line stays whole among other threads' writes.
+    const std::string line = "Error: " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& ignore) {

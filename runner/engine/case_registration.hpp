@@ -81,7 +81,18 @@ inline CaseEntry entry_of(void (*body)()) {
 inline CaseEntry entry_of(int (*body)()) {
     return CaseEntry::plain_case([body] { return termination_result(body()); });
 }
-inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
+// A body that returns a failure message shows it as a program shows its error
+// before it ends with a failure: "Error: " and the message as a line on
+// standard error, which is the case's captured output while capture is on.
+void write_returned_message(std::string_view message);
+
+inline CaseEntry entry_of(EntryResult (*body)()) {
+    return CaseEntry::plain_case([body]() -> EntryResult {
+        EntryResult result = body();
+        if (result) write_returned_message(*result);
+        return result;
+    });
+}
 inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
 
 // Registers a case while the program starts; one per declaration.
