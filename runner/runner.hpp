@@ -8,6 +8,7 @@
 #include "runner/engine/capture.hpp"
 #include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_registration.hpp"
+#include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/platform/abandonment.hpp"
 #include "runner/run_suite.hpp"
@@ -90,8 +91,41 @@ using engine::should_panic;
 #define RUNNER_ASSERT(...) \
     ::runner::engine::assert_true(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, ::std::source_location::current())
 
+// The checks of two values fail with "assertion `left OP right` failed", ": "
+// and the message when one is given as a last argument, then the values on a
+// "  left: " and a " right: " line, each in its debug form (runner/vocabulary/
+// debug_form.hpp), else through its operator<<, else by parts: optional(5) or
+// nullopt, (1, "a") for a pair or tuple, [1, 2, 3] for a range.
+
 // RUNNER_ASSERT_EQ(actual, expected) or RUNNER_ASSERT_EQ(actual, expected, message).
+// Two ranges that differ add the line " first difference at index I: left X,
+// right Y" (or the two lengths, where one range ends first); two texts of which
+// either has more than one line add a unified diff from expected to actual.
 #define RUNNER_ASSERT_EQ(...) ::runner::engine::assert_equal(__VA_ARGS__, ::std::source_location::current())
+
+// Comparisons: RUNNER_ASSERT_LT(left, right) fails unless left < right, and so
+// on. Integers compare by value, whatever their signedness.
+#define RUNNER_ASSERT_NE(...) \
+    ::runner::engine::assert_relation<::runner::engine::NotEqual>(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_LT(...) \
+    ::runner::engine::assert_relation<::runner::engine::Less>(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_LE(...) \
+    ::runner::engine::assert_relation<::runner::engine::LessOrEqual>(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_GT(...) \
+    ::runner::engine::assert_relation<::runner::engine::Greater>(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_GE(...)                                                                        \
+    ::runner::engine::assert_relation<::runner::engine::GreaterOrEqual>(__VA_ARGS__,                 \
+                                                                        ::std::source_location::current())
+
+// RUNNER_ASSERT_NEAR(left, right, tolerance[, message]): two numbers at most
+// `tolerance` apart; a failure reads "assertion `|left - right| <= tolerance`
+// failed" and adds a " tolerance: " line. A NaN is near nothing.
+#define RUNNER_ASSERT_NEAR(...) ::runner::engine::assert_near(__VA_ARGS__, ::std::source_location::current())
+
+// RUNNER_ASSERT_CONTAINS(haystack, needle[, message]): a text holds a
+// substring or a character, or a range holds an element equal to the needle;
+// a failure reads "assertion `left contains right` failed".
+#define RUNNER_ASSERT_CONTAINS(...) ::runner::engine::assert_contains(__VA_ARGS__, ::std::source_location::current())
 
 // The value of a result, or a failure naming its error.
 #define RUNNER_REQUIRE_OK(result) ::runner::engine::require_ok(result, ::std::source_location::current())
