@@ -39,6 +39,7 @@ using engine::require_ok;
 using engine::returns_message;
 using engine::returns_status;
 using engine::should_panic;
+using engine::TableRow;
 
 }  // namespace runner
 
@@ -74,6 +75,37 @@ using engine::should_panic;
         ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_CASE") - 1}, \
         &name __VA_OPT__(, ) __VA_ARGS__);                                                                        \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
+
+// Declares the table case `name` over `rows`: one case per row, named after
+// the case and the row as "<name>::<row name>", positioned at the row's name,
+// and listed, filtered, shuffled and reported like any case. Two rows of one
+// name stop the suite at its start, as two cases of one name do. The rows are
+// a range of rows made with RUNNER_ROW, defined before the declaration in the
+// same file (so that they exist when the cases are registered); the body gets
+// a row's value as `row`. Attributes follow `rows` and apply to every row.
+//
+//     struct Sum { int a, b, total; };
+//     static const std::vector sums = {
+//         RUNNER_ROW("zeros", Sum{0, 0, 0}),
+//         RUNNER_ROW("negative", Sum{-2, 1, -1}),
+//     };
+//     RUNNER_TABLE_CASE(adds, sums) { RUNNER_ASSERT_EQ(row.a + row.b, row.total); }
+//
+// gives the cases adds::negative and adds::zeros.
+#define RUNNER_TABLE_CASE(name, rows, ...)                                                                         \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                                                 \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
+        const ::runner::engine::RowValue<decltype(rows)>& row);                                                    \
+    static const ::runner::engine::TableRegistration runner_case_registration_##name(#name, rows,                 \
+                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
+        [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
+
+// One row of a table case: its name, a string literal that must follow the
+// opening parenthesis directly, then its value.
+#define RUNNER_ROW(name, ...)                                                                                \
+    ::runner::engine::table_row(name, ::std::source_location::current(), sizeof("RUNNER_ROW") - 1, \
+                                sizeof(#name) - 1, __VA_ARGS__)
 
 // Declares the benchmark `name`, as RUNNER_CASE does a case; its body gets
 // the runner::Bencher as `bencher`.

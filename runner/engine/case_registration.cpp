@@ -94,6 +94,21 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     return descriptor;
 }
 
+CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const std::source_location& where,
+                            std::size_t macro_length, std::size_t written_name_length) {
+    // As for a case: the row's name follows the macro's name and its opening parenthesis.
+    const std::uint64_t name_column = where.column() + macro_length + 1;
+    CaseDescriptor descriptor;
+    descriptor.name = std::string(case_name) + "::" + std::string(row_name);
+    descriptor.source_file = source_file_text(where.file_name());
+    descriptor.start_line = where.line();
+    descriptor.start_col = name_column;
+    descriptor.end_line = where.line();
+    descriptor.end_col = name_column + written_name_length;
+    descriptor.kind = CaseKind::Unit;
+    return descriptor;
+}
+
 void register_case(CaseDescriptor descriptor) { table().push_back(std::move(descriptor)); }
 
 const std::vector<CaseDescriptor>& registered_cases() {
