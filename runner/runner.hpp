@@ -7,6 +7,7 @@
 #include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_registration.hpp"
 #include "runner/engine/check_site.hpp"
+#include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/platform/abandonment.hpp"
 #include "runner/run_suite.hpp"
@@ -39,8 +40,14 @@ using engine::require_ok;
 using engine::returns_message;
 using engine::returns_status;
 using engine::should_panic;
+using engine::TableRow;
 
 }  // namespace runner
+
+// Reaching the end of a function that returns a value is an error from here
+// to the end of the file. A case body cannot be followed by text of the
+// macro's own, so there is no place to restore the earlier setting.
+#define RUNNER_RETURN_TYPE_IS_AN_ERROR _Pragma("GCC diagnostic error \"-Wreturn-type\"")
 
 // Declares the case `name` and registers it while the program starts; its
 // body follows in braces. Attributes may follow the name: runner::ignore() or
@@ -56,11 +63,19 @@ using engine::should_panic;
 // The case's position is that of its name, which must follow the opening
 // parenthesis directly.
 //
+// A body that returns a value (runner::returns_status, runner::returns_message)
+// and can reach its end without returning one does not compile: from the
+// first case of a file on, GCC's and Clang's -Wreturn-type is an error for
+// the rest of that file, whatever the build's warning flags (only -w, which
+// silences every diagnostic, lets it through). Such a body would otherwise
+// hand the runner an undefined value.
+//
 // RUNNER_CASE and RUNNER_BENCH are object-like macros that take their position
 // and hand over to a function-like one for the name and attributes: under
 // Clang a position taken inside a function-like macro is that of its closing
 // parenthesis.
 #define RUNNER_CASE                                                                            \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
     static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
                                                  ::runner::SourceLocation::current().column()> \
         RUNNER_CASE_NAMED_
@@ -72,6 +87,40 @@ using engine::should_panic;
                                             sizeof("RUNNER_CASE") - 1),                             \
         &name __VA_OPT__(, ) __VA_ARGS__);                                                          \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
+
+// Declares the table case `name` over `rows`: one case per row, named after
+// the case and the row as "<name>::<row name>", positioned at the row's name,
+// and listed, filtered, shuffled and reported like any case. Two rows of one
+// name stop the suite at its start, as two cases of one name do. The rows are
+// a range of rows made with RUNNER_ROW, defined before the declaration in the
+// same file (so that they exist when the cases are registered); the body gets
+// a row's value as `row`. Attributes follow `rows` and apply to every row.
+//
+//     struct Sum { int a, b, total; };
+//     static const std::vector sums = {
+//         RUNNER_ROW("zeros", Sum{0, 0, 0}),
+//         RUNNER_ROW("negative", Sum{-2, 1, -1}),
+//     };
+//     RUNNER_TABLE_CASE(adds, sums) { RUNNER_ASSERT_EQ(row.a + row.b, row.total); }
+//
+// gives the cases adds::negative and adds::zeros.
+#define RUNNER_TABLE_CASE(name, rows, ...)                                                                         \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                                                 \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
+        const ::runner::engine::RowValue<decltype(rows)>& row);                                                    \
+    static const ::runner::engine::TableRegistration runner_case_registration_##name(#name, rows,                 \
+                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
+        [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
+
+// One row of a table case: its name, a string literal that must follow the
+// opening parenthesis directly, then its value.
+//
+// RUNNER_ROW is object-like, as RUNNER_CASE is, so that its position is that
+// of its first character under every compiler.
+#define RUNNER_ROW \
+    ::runner::engine::RowSite{::runner::SourceLocation::current(), sizeof("RUNNER_ROW") - 1}.row RUNNER_ROW_NAMED_
+#define RUNNER_ROW_NAMED_(name, ...) (name, sizeof(#name) - 1, __VA_ARGS__)
 
 // Declares the benchmark `name`, as RUNNER_CASE does a case; its body gets
 // the runner::Bencher as `bencher`.
@@ -97,8 +146,40 @@ using engine::should_panic;
 #define RUNNER_ASSERT ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_that RUNNER_ASSERT_TEXT_
 #define RUNNER_ASSERT_TEXT_(...) (static_cast<bool>(__VA_ARGS__), #__VA_ARGS__)
 
+// The checks of two values fail with "assertion `left OP right` failed", ": "
+// and the message when one is given as a last argument, then the values on a
+// "  left: " and a " right: " line, each in its debug form (runner/vocabulary/
+// debug_form.hpp), else through its operator<<, else by parts: optional(5) or
+// nullopt, (1, "a") for a pair or tuple, [1, 2, 3] for a range.
+
 // RUNNER_ASSERT_EQ(actual, expected) or RUNNER_ASSERT_EQ(actual, expected, message).
+// Two ranges that differ add the line " first difference at index I: left X,
+// right Y" (or the two lengths, where one range ends first); two texts of which
+// either has more than one line add a unified diff from expected to actual.
 #define RUNNER_ASSERT_EQ ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_equal
+
+// Comparisons: RUNNER_ASSERT_LT(left, right) fails unless left < right, and so
+// on. Integers compare by value, whatever their signedness.
+#define RUNNER_ASSERT_NE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::NotEqual>
+#define RUNNER_ASSERT_LT \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Less>
+#define RUNNER_ASSERT_LE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::LessOrEqual>
+#define RUNNER_ASSERT_GT \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Greater>
+#define RUNNER_ASSERT_GE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::GreaterOrEqual>
+
+// RUNNER_ASSERT_NEAR(left, right, tolerance[, message]): two numbers at most
+// `tolerance` apart; a failure reads "assertion `|left - right| <= tolerance`
+// failed" and adds a " tolerance: " line. A NaN is near nothing.
+#define RUNNER_ASSERT_NEAR ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_near
+
+// RUNNER_ASSERT_CONTAINS(haystack, needle[, message]): a text holds a
+// substring or a character, or a range holds an element equal to the needle;
+// a failure reads "assertion `left contains right` failed".
+#define RUNNER_ASSERT_CONTAINS ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_contains
 
 // RUNNER_REQUIRE_OK(result): the value of a result, or a failure naming its error.
 #define RUNNER_REQUIRE_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.require_ok

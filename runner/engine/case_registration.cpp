@@ -1,6 +1,7 @@
 #include "runner/engine/case_registration.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 
@@ -61,6 +62,12 @@ EntryResult termination_result(int status) {
            ") which indicates a failure";
 }
 
+void write_returned_message(std::string_view message) {
+    // One write, so that the line stays whole among other threads' writes.
+    const std::string line = "Error: " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& ignore) {
     descriptor.ignore = true;
     descriptor.ignore_message = ignore.message;
@@ -83,6 +90,21 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     descriptor.start_col = name_column;
     descriptor.end_line = declaration.line;
     descriptor.end_col = name_column + declaration.name.size();
+    descriptor.kind = CaseKind::Unit;
+    return descriptor;
+}
+
+CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
+                            std::size_t macro_length, std::size_t written_name_length) {
+    // As for a case: the row's name follows the macro's name and its opening parenthesis.
+    const std::uint64_t name_column = where.column() + macro_length + 1;
+    CaseDescriptor descriptor;
+    descriptor.name = std::string(case_name) + "::" + std::string(row_name);
+    descriptor.source_file = source_file_text(where.file_name());
+    descriptor.start_line = where.line();
+    descriptor.start_col = name_column;
+    descriptor.end_line = where.line();
+    descriptor.end_col = name_column + written_name_length;
     descriptor.kind = CaseKind::Unit;
     return descriptor;
 }

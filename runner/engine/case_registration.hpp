@@ -2,13 +2,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -92,7 +96,20 @@ inline CaseEntry entry_of(void (*body)()) {
 inline CaseEntry entry_of(int (*body)()) {
     return CaseEntry::plain_case([body] { return termination_result(body()); });
 }
-inline CaseEntry entry_of(EntryResult (*body)()) { return CaseEntry::plain_case(body); }
+// A body that returns a failure message shows it as a program shows its error
+// before it ends with a failure: "Error: " and the message as a line on
+// standard error, which is the case's captured output while capture is on.
+void write_returned_message(std::string_view message);
+
+// The body's result, its message written first when it has one.
+inline EntryResult shown_result(EntryResult result) {
+    if (result) write_returned_message(*result);
+    return result;
+}
+
+inline CaseEntry entry_of(EntryResult (*body)()) {
+    return CaseEntry::plain_case([body] { return shown_result(body()); });
+}
 inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
 
 // Registers a case while the program starts; one per declaration.
@@ -103,6 +120,78 @@ struct CaseRegistration {
         (apply_attribute(descriptor, attributes), ...);
         descriptor.entry = entry_of(body);
         register_case(std::move(descriptor));
+    }
+};
+
+// One row of a table case (RUNNER_TABLE_CASE and RUNNER_ROW in
+// runner/runner.hpp): its name, the value its case's body gets, and where it is
+// written: the position of the RUNNER_ROW macro, whose name is
+// `macro_length` characters long, and the length of the row's name as written.
+template <class Value>
+struct TableRow {
+    using value_type = Value;
+    std::string name;
+    Value value;
+    SourceLocation where;
+    std::size_t macro_length;
+    std::size_t written_name_length;
+};
+
+template <class Value>
+TableRow<Value> table_row(std::string name, SourceLocation where, std::size_t macro_length,
+                          std::size_t written_name_length, Value value) {
+    return {std::move(name), std::move(value), where, macro_length, written_name_length};
+}
+
+// The position of a RUNNER_ROW macro, whose name is `macro_length` characters
+// long, taken before its arguments (see RUNNER_ROW).
+struct RowSite {
+    SourceLocation where;
+    std::size_t macro_length;
+
+    template <class Value>
+    TableRow<Value> row(std::string name, std::size_t written_name_length, Value value) const {
+        return table_row(std::move(name), where, macro_length, written_name_length, std::move(value));
+    }
+};
+
+// The value type of a table's rows.
+template <class Rows>
+using RowValue = typename std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>::value_type;
+
+// A descriptor for one row of the table case `case_name`: named
+// "<case_name>::<row name>", at the position of the row's name.
+CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
+                            std::size_t macro_length, std::size_t written_name_length);
+
+template <class Value>
+CaseEntry row_entry(void (*body)(const Value&), std::shared_ptr<const Value> value) {
+    return CaseEntry::plain_case([body, value]() -> EntryResult {
+        body(*value);
+        return std::nullopt;
+    });
+}
+template <class Value>
+CaseEntry row_entry(int (*body)(const Value&), std::shared_ptr<const Value> value) {
+    return CaseEntry::plain_case([body, value] { return termination_result(body(*value)); });
+}
+template <class Value>
+CaseEntry row_entry(EntryResult (*body)(const Value&), std::shared_ptr<const Value> value) {
+    return CaseEntry::plain_case([body, value] { return shown_result(body(*value)); });
+}
+
+// Registers one case per row of a table while the program starts; each row's
+// value is copied once and shared by the case's runs.
+struct TableRegistration {
+    template <class Rows, class Body, class... Attributes>
+    TableRegistration(std::string_view case_name, const Rows& rows, Body* body, const Attributes&... attributes) {
+        for (const auto& row : rows) {
+            CaseDescriptor descriptor =
+                declared_row(case_name, row.name, row.where, row.macro_length, row.written_name_length);
+            (apply_attribute(descriptor, attributes), ...);
+            descriptor.entry = row_entry(body, std::make_shared<const RowValue<Rows>>(row.value));
+            register_case(std::move(descriptor));
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
@@ -24,6 +25,21 @@ struct CheckSite {
     template <class... Arguments>
     void assert_equal(const Arguments&... arguments) const {
         engine::assert_equal(arguments..., where);
+    }
+
+    template <class Relation, class... Arguments>
+    void assert_relation(const Arguments&... arguments) const {
+        engine::assert_relation<Relation>(arguments..., where);
+    }
+
+    template <class... Arguments>
+    void assert_near(const Arguments&... arguments) const {
+        engine::assert_near(arguments..., where);
+    }
+
+    template <class... Arguments>
+    void assert_contains(const Arguments&... arguments) const {
+        engine::assert_contains(arguments..., where);
     }
 
     template <class ResultType>

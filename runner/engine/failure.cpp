@@ -1,6 +1,7 @@
 #include "runner/engine/failure.hpp"
 
 #include "runner/engine/failure_text.hpp"
+#include "runner/vocabulary/text_diff.hpp"
 
 namespace runner::engine {
 
@@ -9,15 +10,54 @@ void raise_failure(std::string message, SourceLocation where) {
     throw CaseFailure{std::move(message), where};
 }
 
-std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
-                                     const std::string& right) {
-    std::string text = "assertion `left == right` failed";
+std::string two_value_failure_message(std::string_view condition, std::optional<std::string_view> message,
+                                      const std::string& left, const std::string& right) {
+    std::string text = "assertion `";
+    text += condition;
+    text += "` failed";
     if (message) {
         text += ": ";
         text += *message;
     }
     text += "\n  left: " + left + "\n right: " + right;
     return text;
+}
+
+std::string comparison_failure_message(std::string_view relation, std::optional<std::string_view> message,
+                                       const std::string& left, const std::string& right) {
+    return two_value_failure_message("left " + std::string(relation) + " right", message, left, right);
+}
+
+std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
+                                     const std::string& right) {
+    return comparison_failure_message("==", message, left, right);
+}
+
+namespace {
+
+// A line feed before the last character: a second line starts.
+bool has_lines(std::string_view text) {
+    const std::size_t line_feed = text.find('\n');
+    return line_feed != std::string_view::npos && line_feed + 1 < text.size();
+}
+
+}  // namespace
+
+std::string text_difference(std::string_view left, std::string_view right) {
+    if (!has_lines(left) && !has_lines(right)) return {};
+    std::string diff = unified_diff(right, left);
+    // The failure text ends the message with a line feed of its own.
+    if (!diff.empty() && diff.back() == '\n') diff.pop_back();
+    return diff.empty() ? diff : "\n" + diff;
+}
+
+std::string element_difference(std::size_t index, const std::string& left, const std::string& right) {
+    return "\n first difference at index " + std::to_string(index) + ": left " + left + ", right " + right;
+}
+
+std::string length_difference(std::size_t index, std::size_t left_size, std::size_t right_size) {
+    return "\n first difference at index " + std::to_string(index) + ": left has " + std::to_string(left_size) +
+           (left_size == 1 ? " element" : " elements") + ", right has " + std::to_string(right_size);
 }
 
 }  // namespace runner::engine

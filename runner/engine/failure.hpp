@@ -1,13 +1,18 @@
 #pragma once
 
+#include <concepts>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 #include "runner/vocabulary/source_location.hpp"
+#include "runner/vocabulary/value_form.hpp"
 
 namespace runner::engine {
 
@@ -35,41 +40,114 @@ inline void assert_true(bool condition, std::string_view condition_text,
     if (!condition) raise_failure("assertion failed: " + std::string(condition_text), where);
 }
 
-// The three-line message of a failed equality check.
+// The three-line message of a failed check of two values: "assertion `",
+// the condition, "` failed", ": " and `message` when there is one, then the
+// "  left: " and " right: " lines.
+std::string two_value_failure_message(std::string_view condition, std::optional<std::string_view> message,
+                                      const std::string& left, const std::string& right);
+
+// two_value_failure_message for the condition "left RELATION right".
+std::string comparison_failure_message(std::string_view relation, std::optional<std::string_view> message,
+                                       const std::string& left, const std::string& right);
+
+// The message of a failed equality check: comparison_failure_message with "==".
 std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
                                      const std::string& right);
 
-// The debug form of a value that a check shows. A type without one stops the
+// The value form of a value that a check shows. A type without one stops the
 // build here, with the assertion's text as the first error, rather than
 // reaching some other form through a conversion.
 template <class T>
 std::string checked_value_form(const T& value) {
-    static_assert(HasDebugForm<T>,
+    static_assert(HasValueForm<T>,
                   "a value given to RUNNER_ASSERT_EQ has no debug form: declare "
-                  "`std::string debug_form(const T&)` in the namespace of its type");
-    if constexpr (HasDebugForm<T>) {
-        return debug_form(value);
+                  "`std::string debug_form(const T&)` or an operator<< in the namespace of its type "
+                  "(every RUNNER_ASSERT_ check that shows its values needs one of them)");
+    if constexpr (HasValueForm<T>) {
+        return value_form(value);
     } else {
         return {};
     }
 }
 
-// Fails when actual != expected, showing both in their debug forms.
+// Texts: what can be viewed as a std::string_view, a null C string excepted.
+template <class T>
+concept TextValue = std::is_convertible_v<const T&, std::string_view>;
+
+template <TextValue T>
+std::optional<std::string_view> text_view(const T& value) {
+    if constexpr (std::is_pointer_v<T>) {
+        if (value == nullptr) return std::nullopt;
+    }
+    return std::string_view(value);
+}
+
+// The unified diff from `right` to `left` shown under a failed equality of
+// two texts when either has more than one line, else nothing.
+std::string text_difference(std::string_view left, std::string_view right);
+
+// The line naming where two ranges first differ.
+std::string element_difference(std::size_t index, const std::string& left, const std::string& right);
+std::string length_difference(std::size_t index, std::size_t left_size, std::size_t right_size);
+
+// Ranges whose elements are compared in order: not the unordered containers,
+// whose equality ignores order, and not byte sequences, whose failed equality
+// stays the three lines of the golden cases' output checks.
+template <class Left, class Right>
+concept OrderedRangePair =
+    WalkableRange<Left> && WalkableRange<Right> && !std::same_as<Left, Bytes> && !std::same_as<Right, Bytes> &&
+    !requires { typename Left::hasher; } &&
+    !requires { typename Right::hasher; } &&
+    requires(const Left& left, const Right& right) { *std::begin(left) == *std::begin(right); };
+
+// What a failed equality adds below its left and right lines: a diff of
+// multi-line texts, or where two ranges first differ.
+template <class Left, class Right>
+std::string equality_details(const Left& left, const Right& right) {
+    if constexpr (TextValue<Left> && TextValue<Right>) {
+        const std::optional<std::string_view> left_text = text_view(left), right_text = text_view(right);
+        if (!left_text || !right_text) return {};
+        return text_difference(*left_text, *right_text);
+    } else if constexpr (OrderedRangePair<Left, Right>) {
+        auto left_at = std::begin(left);
+        auto right_at = std::begin(right);
+        std::size_t index = 0;
+        for (; left_at != std::end(left) && right_at != std::end(right); ++left_at, ++right_at, ++index) {
+            if (!(*left_at == *right_at)) {
+                const RangeElement<Left>& left_element = *left_at;
+                const RangeElement<Right>& right_element = *right_at;
+                return element_difference(index, checked_value_form(left_element),
+                                          checked_value_form(right_element));
+            }
+        }
+        if (left_at == std::end(left) && right_at == std::end(right)) return {};
+        return length_difference(index, index + static_cast<std::size_t>(std::distance(left_at, std::end(left))),
+                                  index + static_cast<std::size_t>(std::distance(right_at, std::end(right))));
+    } else {
+        return {};
+    }
+}
+
+// The message of a failed equality of actual and expected.
+template <class Actual, class Expected>
+std::string equality_message(const Actual& actual, const Expected& expected, std::optional<std::string_view> message) {
+    return equality_failure_message(message, checked_value_form(actual), checked_value_form(expected)) +
+           equality_details(actual, expected);
+}
+
+// Fails when actual != expected, showing both in their value forms, and what
+// equality_details adds. Each check raises from its own frame, which a
+// backtrace then shows first.
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected,
                   SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected))
-        raise_failure(
-            equality_failure_message(std::nullopt, checked_value_form(actual), checked_value_form(expected)),
-            where);
+    if (!(actual == expected)) raise_failure(equality_message(actual, expected, std::nullopt), where);
 }
 
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, std::string_view message,
                   SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected))
-        raise_failure(equality_failure_message(message, checked_value_form(actual), checked_value_form(expected)),
-                      where);
+    if (!(actual == expected)) raise_failure(equality_message(actual, expected, message), where);
 }
 
 // The fixed sentence that require_ok puts before an error's debug description.

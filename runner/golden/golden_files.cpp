@@ -6,11 +6,11 @@
 #include <optional>
 
 #include "runner/golden/home.hpp"
-#include "runner/golden/text_diff.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/runner.hpp"
+#include "runner/vocabulary/text_diff.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner::golden {

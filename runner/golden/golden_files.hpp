@@ -48,7 +48,7 @@ public:
     //       left: [..]
     //      right: [..]
     // then, when both are UTF-8 text, the unified diff from the golden file
-    // to the actual text (text_diff.hpp) without its last line break, else
+    // to the actual text (runner/vocabulary/text_diff.hpp) without its last line break, else
     // one line giving the first differing byte, as
     //     binary contents differ first at byte offset 12 (actual: 0x0a, golden file: end)
     // ("end" for the side that ends there). A golden file that cannot be

@@ -57,31 +57,34 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     }
 }
 
-IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.get() < 0) return Err{IoError::last_os_error()};
+namespace {
+
+// Writes every byte of `bytes` to `descriptor`, going on after interruptions.
+IoStatus write_all(int descriptor, std::string_view bytes) {
     while (!bytes.empty()) {
-        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
+        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
             return Err{IoError::last_os_error()};
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+    return {};
+}
+
+}  // namespace
+
+IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.get() < 0) return Err{IoError::last_os_error()};
+    if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     return file.close();
 }
 
 IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.get() < 0) return Err{IoError::last_os_error()};
-    while (!bytes.empty()) {
-        ssize_t written = ::write(file.get(), bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return Err{IoError::last_os_error()};
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     if (::fsync(file.get()) != 0) return Err{IoError::last_os_error()};
     return file.close();
 }

@@ -26,16 +26,26 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
     }
 }
 
+namespace {
+
+// Writes every byte of `bytes` to `file`, in chunks a single WriteFile can take.
+IoStatus write_all(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+        bytes.remove_prefix(written);
+    }
+    return {};
+}
+
+}  // namespace
+
 IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
     OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
-        bytes.remove_prefix(written);
-    }
+    if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     // Closed here, so that an error of the final close is reported.
     if (!::CloseHandle(file.release())) return Err{IoError::last_os_error()};
     return {};
@@ -45,12 +55,7 @@ IoStatus create_new_file(const std::filesystem::path& path, std::string_view byt
     OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
-    while (!bytes.empty()) {
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        DWORD written = 0;
-        if (!::WriteFile(file.get(), bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
-        bytes.remove_prefix(written);
-    }
+    if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     if (!::FlushFileBuffers(file.get())) return Err{IoError::last_os_error()};
     if (!::CloseHandle(file.release())) return Err{IoError::last_os_error()};
     return {};

@@ -1,10 +1,17 @@
 # Compiles one source file for its diagnostics only and checks the outcome.
 #   cmake -DCOMPILER=... -DFLAGS=a;b;... -DSOURCE=file -DEXPECT=failure|success
-#         [-DFIRST_ERROR=text] -P expect_compile_result.cmake
+#         [-DFIRST_ERROR=text] [-DOBJECT=file] -P expect_compile_result.cmake
 # With EXPECT=failure the first line that reports an error must hold FIRST_ERROR.
+# With OBJECT the file is compiled into that object file rather than checked
+# for syntax only, for diagnostics that only code generation reports.
 
+if(DEFINED OBJECT)
+  set(stage -c -o ${OBJECT})
+else()
+  set(stage -fsyntax-only)
+endif()
 execute_process(
-  COMMAND ${COMPILER} ${FLAGS} -fsyntax-only -fdiagnostics-color=never ${SOURCE}
+  COMMAND ${COMPILER} ${FLAGS} ${stage} -fdiagnostics-color=never ${SOURCE}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE output
   ERROR_VARIABLE output)

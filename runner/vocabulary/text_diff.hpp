@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace runner::golden {
+namespace runner {
 
 // A unified diff from `expected` to `actual`, or an empty text when they are
 // equal. A line is everything up to and with its "\n"; a "\r" before it
@@ -28,4 +28,4 @@ namespace runner::golden {
 // removed, then added.
 std::string unified_diff(std::string_view expected, std::string_view actual);
 
-}  // namespace runner::golden
+}  // namespace runner

@@ -1,4 +1,4 @@
-#include "runner/golden/text_diff.hpp"
+#include "runner/vocabulary/text_diff.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace runner::golden {
+namespace runner {
 namespace {
 
 // Beyond this many removed plus added lines the search for a shortest edit
@@ -233,4 +233,4 @@ std::string unified_diff(std::string_view expected, std::string_view actual) {
     return out;
 }
 
-}  // namespace runner::golden
+}  // namespace runner

@@ -1,4 +1,4 @@
-#include "runner/golden/text_diff.hpp"
+#include "runner/vocabulary/text_diff.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 
-using runner::golden::unified_diff;
+using runner::unified_diff;
 
 struct DiffRow {
     const char* why;

@@ -1,0 +1,144 @@
+#pragma once
+
+#include <algorithm>
+#include <concepts>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "runner/engine/failure.hpp"
+#include "runner/vocabulary/source_location.hpp"
+
+namespace runner::engine {
+
+// The checks of two values beyond equality (RUNNER_ASSERT_NE, _LT, _LE, _GT,
+// _GE, _NEAR and _CONTAINS in runner/runner.hpp). Each fails with the form of
+// a failed equality: "assertion `left OP right` failed", the optional message,
+// and the values in their value forms on "  left: " and " right: " lines.
+
+// Integers other than bool and the character types, which compare by value
+// whatever their signedness (-1 < 1u holds).
+template <class T>
+concept PlainInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                       !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
+                       !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
+                       !std::same_as<T, char32_t>;
+
+// The relations, each with its operator as the failure text shows it.
+#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test)                               \
+    struct Name {                                                                        \
+        static constexpr std::string_view text = #symbol;                                \
+        template <class Left, class Right>                                               \
+        static bool holds(const Left& left, const Right& right) {                        \
+            if constexpr (PlainInteger<Left> && PlainInteger<Right>) {                   \
+                return std::integer_test(left, right);                                   \
+            } else {                                                                     \
+                return static_cast<bool>(left symbol right);                             \
+            }                                                                            \
+        }                                                                                \
+    };
+RUNNER_DEFINE_RELATION(NotEqual, !=, cmp_not_equal)
+RUNNER_DEFINE_RELATION(Less, <, cmp_less)
+RUNNER_DEFINE_RELATION(LessOrEqual, <=, cmp_less_equal)
+RUNNER_DEFINE_RELATION(Greater, >, cmp_greater)
+RUNNER_DEFINE_RELATION(GreaterOrEqual, >=, cmp_greater_equal)
+#undef RUNNER_DEFINE_RELATION
+
+// The message of a failed relation check.
+template <class Relation, class Left, class Right>
+std::string relation_message(const Left& left, const Right& right, std::optional<std::string_view> message) {
+    return comparison_failure_message(Relation::text, message, checked_value_form(left), checked_value_form(right));
+}
+
+// Fails unless `left Relation right` holds. Like every check, it raises from
+// its own frame.
+template <class Relation, class Left, class Right>
+void assert_relation(const Left& left, const Right& right,
+                     SourceLocation where = SourceLocation::current()) {
+    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, std::nullopt), where);
+}
+
+template <class Relation, class Left, class Right>
+void assert_relation(const Left& left, const Right& right, std::string_view message,
+                     SourceLocation where = SourceLocation::current()) {
+    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, message), where);
+}
+
+// The message of a failed nearness check: the two values' lines, then the
+// tolerance's.
+std::string nearness_failure_message(std::optional<std::string_view> message, const std::string& left,
+                                     const std::string& right, const std::string& tolerance);
+
+// Whether two numbers lie at most `tolerance` apart. A NaN is near nothing.
+template <class Left, class Right, class Tolerance>
+    requires std::is_arithmetic_v<Left> && std::is_arithmetic_v<Right> && std::is_arithmetic_v<Tolerance>
+bool is_near(const Left& left, const Right& right, const Tolerance& tolerance) {
+    using Common = std::common_type_t<Left, Right, Tolerance>;
+    const Common a = static_cast<Common>(left), b = static_cast<Common>(right);
+    // Written so that unsigned values do not wrap and NaN compares false.
+    const Common distance = a > b ? static_cast<Common>(a - b) : static_cast<Common>(b - a);
+    return distance <= static_cast<Common>(tolerance);
+}
+
+template <class Left, class Right, class Tolerance>
+void assert_near(const Left& left, const Right& right, const Tolerance& tolerance,
+                 SourceLocation where = SourceLocation::current()) {
+    if (!is_near(left, right, tolerance))
+        raise_failure(nearness_failure_message(std::nullopt, checked_value_form(left), checked_value_form(right),
+                                               checked_value_form(tolerance)),
+                      where);
+}
+
+template <class Left, class Right, class Tolerance>
+void assert_near(const Left& left, const Right& right, const Tolerance& tolerance, std::string_view message,
+                 SourceLocation where = SourceLocation::current()) {
+    if (!is_near(left, right, tolerance))
+        raise_failure(nearness_failure_message(message, checked_value_form(left), checked_value_form(right),
+                                               checked_value_form(tolerance)),
+                      where);
+}
+
+// Whether `haystack` holds `needle`: a text its substring or character, a
+// range an element equal to it.
+template <class Haystack, class Needle>
+bool holds_part(const Haystack& haystack, const Needle& needle) {
+    if constexpr (TextValue<Haystack> && (TextValue<Needle> || std::same_as<Needle, char>)) {
+        const std::optional<std::string_view> text = text_view(haystack);
+        if constexpr (std::same_as<Needle, char>) {
+            return text && text->find(needle) != std::string_view::npos;
+        } else {
+            const std::optional<std::string_view> part = text_view(needle);
+            return text && part && text->find(*part) != std::string_view::npos;
+        }
+    } else {
+        static_assert(WalkableRange<Haystack>,
+                      "RUNNER_ASSERT_CONTAINS takes a text and a text or character to find in it, "
+                      "or a range and an element to find in it");
+        return std::find_if(std::begin(haystack), std::end(haystack),
+                            [&](const auto& element) { return static_cast<bool>(element == needle); }) !=
+               std::end(haystack);
+    }
+}
+
+template <class Haystack, class Needle>
+std::string containment_message(const Haystack& haystack, const Needle& needle,
+                                std::optional<std::string_view> message) {
+    return comparison_failure_message("contains", message, checked_value_form(haystack), checked_value_form(needle));
+}
+
+template <class Haystack, class Needle>
+void assert_contains(const Haystack& haystack, const Needle& needle,
+                     SourceLocation where = SourceLocation::current()) {
+    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, std::nullopt), where);
+}
+
+template <class Haystack, class Needle>
+void assert_contains(const Haystack& haystack, const Needle& needle, std::string_view message,
+                     SourceLocation where = SourceLocation::current()) {
+    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, message), where);
+}
+
+}  // namespace runner::engine

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <cstddef>
+#include <iosfwd>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "runner/vocabulary/debug_form.hpp"
+
+namespace runner {
+
+// The form in which a check shows a value, tried in this order:
+//   1. its debug form (debug_form.hpp), of the runner's or the type's own;
+//   2. its operator<<, for a class type that has one and cannot become a
+//      bool (which would make any conversion to a number or pointer print);
+//   3. by parts: std::optional as "optional(5)" or "nullopt", a pair or a
+//      tuple as "(1, \"a\")", a range as "[1, 2, 3]", each part in its own
+//      value form.
+// A type none of these reaches has no value form.
+
+namespace value_form_parts {
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct IsPairOrTuple : std::false_type {};
+template <class A, class B>
+struct IsPairOrTuple<std::pair<A, B>> : std::true_type {};
+template <class... Parts>
+struct IsPairOrTuple<std::tuple<Parts...>> : std::true_type {};
+
+}  // namespace value_form_parts
+
+// A container or C array: something std::begin and std::end walk.
+template <class T>
+concept WalkableRange = requires(const T& range) {
+    std::begin(range) != std::end(range);
+    *std::begin(range);
+};
+
+// The type of a range's elements, as a copy of one would have it (bool for
+// std::vector<bool>, whose elements are proxies).
+template <WalkableRange T>
+using RangeElement = typename std::iterator_traits<decltype(std::begin(std::declval<const T&>()))>::value_type;
+
+// A class type shown through its operator<<.
+template <class T>
+concept StreamShown = std::is_class_v<T> && !std::is_convertible_v<const T&, bool> &&
+                      requires(std::ostream& out, const T& value) { out << value; };
+
+// What `write` puts on a stream for `value`, as text.
+std::string streamed_text(void (*write)(std::ostream& out, const void* value), const void* value);
+
+template <class T>
+consteval bool has_value_form() {
+    if constexpr (HasDebugForm<T> || StreamShown<T>) {
+        return true;
+    } else if constexpr (value_form_parts::IsOptional<T>::value) {
+        return has_value_form<typename T::value_type>();
+    } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
+        return []<std::size_t... I>(std::index_sequence<I...>) {
+            return (has_value_form<std::tuple_element_t<I, T>>() && ...);
+        }(std::make_index_sequence<std::tuple_size_v<T>>{});
+    } else if constexpr (WalkableRange<T>) {
+        return has_value_form<RangeElement<T>>();
+    } else {
+        return false;
+    }
+}
+
+template <class T>
+concept HasValueForm = has_value_form<T>();
+
+template <HasValueForm T>
+std::string value_form(const T& value) {
+    if constexpr (HasDebugForm<T>) {
+        return debug_form(value);
+    } else if constexpr (StreamShown<T>) {
+        return streamed_text([](std::ostream& out, const void* shown) { out << *static_cast<const T*>(shown); },
+                             &value);
+    } else if constexpr (value_form_parts::IsOptional<T>::value) {
+        return value ? "optional(" + value_form(*value) + ")" : std::string("nullopt");
+    } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
+        return std::apply(
+            [](const auto&... parts) {
+                std::string text = "(";
+                std::size_t index = 0;
+                ((text += (index++ == 0 ? "" : ", ") + value_form(parts)), ...);
+                return text + ")";
+            },
+            value);
+    } else {
+        std::string text = "[";
+        bool first = true;
+        for (const RangeElement<T>& element : value) {
+            if (!first) text += ", ";
+            first = false;
+            text += value_form(element);
+        }
+        return text + "]";
+    }
+}
+
+}  // namespace runner

@@ -1,0 +1,18 @@
+// A table with two rows of one name: the suite stops at its start.
+
+#include <vector>
+
+#include "runner/runner.hpp"
+
+static const std::vector numbers = {
+    RUNNER_ROW("one", 1),
+    RUNNER_ROW("two", 2),
+    RUNNER_ROW("one", 3),
+};
+
+RUNNER_TABLE_CASE(positive, numbers) { RUNNER_ASSERT_GT(row, 0); }
+
+int main(int argc, char** argv) {
+    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
+    return 0;
+}
