@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,9 +57,15 @@ struct CheckSite {
 };
 
 // A suite's own check bound to a position: calling it with the check's
-// arguments calls `check(arguments..., where)`. A suite's check macros stay
-// object-like for the reason above:
+// arguments calls `check(arguments..., where)`, or for a member function
+// `(object.*check)(other arguments..., where)` with the object first. A
+// suite's check macros stay object-like for the reason above:
 //     #define MY_CHECK ::runner::located(&my_check, ::runner::SourceLocation::current())
+//     using runner::golden::GoldenFolder;
+//     #define CHECK_STDOUT ::runner::located(&GoldenFolder::check_stdout, ::runner::SourceLocation::current())
+//     CHECK_STDOUT(folder, run, "key");
+// A check called as a plain function, its position a default argument, names
+// the call's opening parenthesis under Clang and its first character under GCC.
 template <class Check>
 struct Located {
     Check check;
@@ -66,7 +73,7 @@ struct Located {
 
     template <class... Arguments>
     decltype(auto) operator()(Arguments&&... arguments) const {
-        return check(std::forward<Arguments>(arguments)..., where);
+        return std::invoke(check, std::forward<Arguments>(arguments)..., where);
     }
 };
 
