@@ -44,8 +44,9 @@ std::string ending_text(const golden::ToolRun& run) {
     RUNNER_FAIL(folder_text(folder) + ": " + error.file + " " + error.problem);
 }
 
-// A golden-file check positioned at the macro, as the runner's checks are.
+// A golden-file check and a tool run positioned at the macro, as the runner's checks are.
 #define CHECK_BYTES ::runner::located(&golden::GoldenFolder::check_bytes, ::runner::SourceLocation::current())
+#define RUN_TOOL ::runner::located(&golden::run_tool, ::runner::SourceLocation::current())
 
 // The exit code first, then the outputs whose files exist. Under
 // GOLDEN_UPDATE=1 the answers are recorded instead: only a file whose
@@ -89,8 +90,8 @@ void run_case(const fs::path& folder, const fs::path& tool) {
 
     const golden::Home home = golden::Home::create();
     if (inputs.value().has_files) copy_files(folder, home.path());
-    const golden::ToolRun run = runner::expect_ok(golden::run_tool(tool_command(tool, inputs.value(), home.path())),
-                                                  "cannot start " + golden::normalized_path_text(tool));
+    const golden::ToolRun run = RUNNER_EXPECT_OK(RUN_TOOL(tool_command(tool, inputs.value(), home.path())),
+                                                 "cannot start " + golden::normalized_path_text(tool));
     hold_to_account(folder, run);
 }
 
