@@ -27,7 +27,7 @@ std::string folder_text(const fs::path& folder) { return "case folder " + golden
 void copy_files(const fs::path& folder, const fs::path& home) {
     std::error_code error;
     fs::copy(folder / "files", home, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
-    if (error) runner::fail_case(folder_text(folder) + ": files cannot be copied into the home: " + error.message());
+    if (error) RUNNER_FAIL(folder_text(folder) + ": files cannot be copied into the home: " + error.message());
 }
 
 bool is_there(const fs::path& file) {
@@ -41,8 +41,12 @@ std::string ending_text(const golden::ToolRun& run) {
 }
 
 [[noreturn]] void fail_folder(const fs::path& folder, const CaseFolderError& error) {
-    runner::fail_case(folder_text(folder) + ": " + error.file + " " + error.problem);
+    RUNNER_FAIL(folder_text(folder) + ": " + error.file + " " + error.problem);
 }
+
+// A golden-file check and a tool run positioned at the macro, as the runner's checks are.
+#define CHECK_BYTES ::runner::located(&golden::GoldenFolder::check_bytes, ::runner::SourceLocation::current())
+#define RUN_TOOL ::runner::located(&golden::run_tool, ::runner::SourceLocation::current())
 
 // The exit code first, then the outputs whose files exist. Under
 // GOLDEN_UPDATE=1 the answers are recorded instead: only a file whose
@@ -54,12 +58,12 @@ void hold_to_account(const fs::path& folder, const golden::ToolRun& run) {
         auto expected = read_expected_exit_code(folder);
         if (!expected) fail_folder(folder, expected.error());
         if (expected.value() != golden::exit_code(run))
-            runner::fail_case(folder_text(folder) + ": exitcode expects " + std::to_string(expected.value()) +
-                              ", but " + ending_text(run));
+            RUNNER_FAIL(folder_text(folder) + ": exitcode expects " + std::to_string(expected.value()) + ", but " +
+                        ending_text(run));
     }
     const golden::GoldenFolder answers(folder);
-    if (is_there(folder / "stdout")) answers.check_bytes(run.stdout_bytes, "stdout");
-    if (is_there(folder / "stderr")) answers.check_bytes(run.stderr_bytes, "stderr");
+    if (is_there(folder / "stdout")) CHECK_BYTES(answers, run.stdout_bytes, "stdout");
+    if (is_there(folder / "stderr")) CHECK_BYTES(answers, run.stderr_bytes, "stderr");
 }
 
 }  // namespace
@@ -86,8 +90,8 @@ void run_case(const fs::path& folder, const fs::path& tool) {
 
     const golden::Home home = golden::Home::create();
     if (inputs.value().has_files) copy_files(folder, home.path());
-    const golden::ToolRun run = runner::expect_ok(golden::run_tool(tool_command(tool, inputs.value(), home.path())),
-                                                  "cannot start " + golden::normalized_path_text(tool));
+    const golden::ToolRun run = RUNNER_EXPECT_OK(RUN_TOOL(tool_command(tool, inputs.value(), home.path())),
+                                                 "cannot start " + golden::normalized_path_text(tool));
     hold_to_account(folder, run);
 }
 

@@ -2,16 +2,16 @@
 
 // Everything a suite needs to declare its cases and hand them to the runner.
 
-#include <source_location>
-
 #include "runner/engine/bencher.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_registration.hpp"
+#include "runner/engine/check_site.hpp"
 #include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/platform/abandonment.hpp"
 #include "runner/run_suite.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner {
 
@@ -33,6 +33,7 @@ using engine::expect_ok;
 using engine::fail_case;
 using engine::ignore;
 using engine::keep_alive;
+using engine::located;
 using engine::PanicExpectation;
 using engine::registered_cases;
 using engine::require_ok;
@@ -68,12 +69,23 @@ using engine::TableRow;
 // the rest of that file, whatever the build's warning flags (only -w, which
 // silences every diagnostic, lets it through). Such a body would otherwise
 // hand the runner an undefined value.
-#define RUNNER_CASE(name, ...)                                                                                    \
-    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                                                \
-    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                                      \
-    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                              \
-        ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_CASE") - 1}, \
-        &name __VA_OPT__(, ) __VA_ARGS__);                                                                        \
+//
+// RUNNER_CASE and RUNNER_BENCH are object-like macros that take their position
+// and hand over to a function-like one for the name and attributes: under
+// Clang a position taken inside a function-like macro is that of its closing
+// parenthesis.
+#define RUNNER_CASE                                                                            \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_CASE_NAMED_
+#define RUNNER_CASE_NAMED_(name, ...)                                                               \
+    runner_case_site_##name{};                                                                      \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                        \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
+                                            sizeof("RUNNER_CASE") - 1),                             \
+        &name __VA_OPT__(, ) __VA_ARGS__);                                                          \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
 
 // Declares the table case `name` over `rows`: one case per row, named after
@@ -103,25 +115,36 @@ using engine::TableRow;
 
 // One row of a table case: its name, a string literal that must follow the
 // opening parenthesis directly, then its value.
-#define RUNNER_ROW(name, ...)                                                                                \
-    ::runner::engine::table_row(name, ::std::source_location::current(), sizeof("RUNNER_ROW") - 1, \
-                                sizeof(#name) - 1, __VA_ARGS__)
+//
+// RUNNER_ROW is object-like, as RUNNER_CASE is, so that its position is that
+// of its first character under every compiler.
+#define RUNNER_ROW \
+    ::runner::engine::RowSite{::runner::SourceLocation::current(), sizeof("RUNNER_ROW") - 1}.row RUNNER_ROW_NAMED_
+#define RUNNER_ROW_NAMED_(name, ...) (name, sizeof(#name) - 1, __VA_ARGS__)
 
 // Declares the benchmark `name`, as RUNNER_CASE does a case; its body gets
 // the runner::Bencher as `bencher`.
-#define RUNNER_BENCH(name, ...)                                                                                    \
-    static void name(::runner::Bencher& bencher);                                                                  \
-    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                               \
-        ::runner::engine::CaseDeclaration{#name, ::std::source_location::current(), sizeof("RUNNER_BENCH") - 1}, \
-        &name __VA_OPT__(, ) __VA_ARGS__);                                                                         \
+#define RUNNER_BENCH                                                                           \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_BENCH_NAMED_
+#define RUNNER_BENCH_NAMED_(name, ...)                                                              \
+    runner_case_site_##name{};                                                                      \
+    static void name(::runner::Bencher& bencher);                                                   \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
+                                            sizeof("RUNNER_BENCH") - 1),                            \
+        &name __VA_OPT__(, ) __VA_ARGS__);                                                          \
     static void name([[maybe_unused]] ::runner::Bencher& bencher)
 
 // The checks, as macros so that a failure names the position of the check's
-// first character and RUNNER_ASSERT can show its condition as written.
+// first character and RUNNER_ASSERT can show its condition as written. Each
+// expands to a call on a CheckSite; the check's arguments follow it.
 
-// Fails with "assertion failed: " and the condition's text when it is false.
-#define RUNNER_ASSERT(...) \
-    ::runner::engine::assert_true(static_cast<bool>(__VA_ARGS__), #__VA_ARGS__, ::std::source_location::current())
+// RUNNER_ASSERT(condition): fails with "assertion failed: " and the
+// condition's text when it is false.
+#define RUNNER_ASSERT ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_that RUNNER_ASSERT_TEXT_
+#define RUNNER_ASSERT_TEXT_(...) (static_cast<bool>(__VA_ARGS__), #__VA_ARGS__)
 
 // The checks of two values fail with "assertion `left OP right` failed", ": "
 // and the message when one is given as a last argument, then the values on a
@@ -133,38 +156,38 @@ using engine::TableRow;
 // Two ranges that differ add the line " first difference at index I: left X,
 // right Y" (or the two lengths, where one range ends first); two texts of which
 // either has more than one line add a unified diff from expected to actual.
-#define RUNNER_ASSERT_EQ(...) ::runner::engine::assert_equal(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_EQ ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_equal
 
 // Comparisons: RUNNER_ASSERT_LT(left, right) fails unless left < right, and so
 // on. Integers compare by value, whatever their signedness.
-#define RUNNER_ASSERT_NE(...) \
-    ::runner::engine::assert_relation<::runner::engine::NotEqual>(__VA_ARGS__, ::std::source_location::current())
-#define RUNNER_ASSERT_LT(...) \
-    ::runner::engine::assert_relation<::runner::engine::Less>(__VA_ARGS__, ::std::source_location::current())
-#define RUNNER_ASSERT_LE(...) \
-    ::runner::engine::assert_relation<::runner::engine::LessOrEqual>(__VA_ARGS__, ::std::source_location::current())
-#define RUNNER_ASSERT_GT(...) \
-    ::runner::engine::assert_relation<::runner::engine::Greater>(__VA_ARGS__, ::std::source_location::current())
-#define RUNNER_ASSERT_GE(...)                                                                        \
-    ::runner::engine::assert_relation<::runner::engine::GreaterOrEqual>(__VA_ARGS__,                 \
-                                                                        ::std::source_location::current())
+#define RUNNER_ASSERT_NE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::NotEqual>
+#define RUNNER_ASSERT_LT \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Less>
+#define RUNNER_ASSERT_LE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::LessOrEqual>
+#define RUNNER_ASSERT_GT \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Greater>
+#define RUNNER_ASSERT_GE \
+    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::GreaterOrEqual>
 
 // RUNNER_ASSERT_NEAR(left, right, tolerance[, message]): two numbers at most
 // `tolerance` apart; a failure reads "assertion `|left - right| <= tolerance`
 // failed" and adds a " tolerance: " line. A NaN is near nothing.
-#define RUNNER_ASSERT_NEAR(...) ::runner::engine::assert_near(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_NEAR ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_near
 
 // RUNNER_ASSERT_CONTAINS(haystack, needle[, message]): a text holds a
 // substring or a character, or a range holds an element equal to the needle;
 // a failure reads "assertion `left contains right` failed".
-#define RUNNER_ASSERT_CONTAINS(...) ::runner::engine::assert_contains(__VA_ARGS__, ::std::source_location::current())
+#define RUNNER_ASSERT_CONTAINS ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_contains
 
-// The value of a result, or a failure naming its error.
-#define RUNNER_REQUIRE_OK(result) ::runner::engine::require_ok(result, ::std::source_location::current())
+// RUNNER_REQUIRE_OK(result): the value of a result, or a failure naming its error.
+#define RUNNER_REQUIRE_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.require_ok
 
-// The value of a result, or a failure with the context text and the error.
-#define RUNNER_EXPECT_OK(result, context) \
-    ::runner::engine::expect_ok(result, context, ::std::source_location::current())
+// RUNNER_EXPECT_OK(result, context): the value of a result, or a failure with
+// the context text and the error.
+#define RUNNER_EXPECT_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.expect_ok
 
-// Ends the case with the message.
-#define RUNNER_FAIL(message) ::runner::engine::fail_case(message, ::std::source_location::current())
+// RUNNER_FAIL(message): ends the case with the message.
+#define RUNNER_FAIL ::runner::engine::CheckSite{::runner::SourceLocation::current()}.fail
+

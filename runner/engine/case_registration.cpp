@@ -82,19 +82,19 @@ void apply_attribute(CaseDescriptor& descriptor, CaseKind kind) { descriptor.kin
 CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     // The macro's position is that of its name; the case's name stands after
     // the macro's name and its opening parenthesis.
-    const std::uint64_t name_column = declaration.where.column() + declaration.macro_length + 1;
+    const std::uint64_t name_column = declaration.column + declaration.macro_length + 1;
     CaseDescriptor descriptor;
     descriptor.name = std::string(declaration.name);
-    descriptor.source_file = source_file_text(declaration.where.file_name());
-    descriptor.start_line = declaration.where.line();
+    descriptor.source_file = source_file_text(declaration.file);
+    descriptor.start_line = declaration.line;
     descriptor.start_col = name_column;
-    descriptor.end_line = declaration.where.line();
+    descriptor.end_line = declaration.line;
     descriptor.end_col = name_column + declaration.name.size();
     descriptor.kind = CaseKind::Unit;
     return descriptor;
 }
 
-CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const std::source_location& where,
+CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
                             std::size_t macro_length, std::size_t written_name_length) {
     // As for a case: the row's name follows the macro's name and its opening parenthesis.
     const std::uint64_t name_column = where.column() + macro_length + 1;

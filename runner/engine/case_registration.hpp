@@ -1,16 +1,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -55,8 +57,19 @@ CaseBodyResult<std::decay_t<Attributes>...> case_body_result(const Attributes&..
 // the macro's opening parenthesis.
 struct CaseDeclaration {
     std::string_view name;
-    std::source_location where;
+    const char* file;
+    std::uint_least32_t line;
+    std::uint_least32_t column;
     std::size_t macro_length;
+};
+
+// The line and column of a declaring macro, taken where the macro starts and
+// carried in the type to the part of the declaration that knows the name.
+template <std::uint_least32_t Line, std::uint_least32_t Column>
+struct MacroSite {
+    static constexpr CaseDeclaration declaration(std::string_view name, const char* file, std::size_t macro_length) {
+        return {name, file, Line, Column, macro_length};
+    }
 };
 
 // The entry's answer to a termination status.
@@ -119,16 +132,28 @@ struct TableRow {
     using value_type = Value;
     std::string name;
     Value value;
-    std::source_location where;
+    SourceLocation where;
     std::size_t macro_length;
     std::size_t written_name_length;
 };
 
 template <class Value>
-TableRow<Value> table_row(std::string name, std::source_location where, std::size_t macro_length,
+TableRow<Value> table_row(std::string name, SourceLocation where, std::size_t macro_length,
                           std::size_t written_name_length, Value value) {
     return {std::move(name), std::move(value), where, macro_length, written_name_length};
 }
+
+// The position of a RUNNER_ROW macro, whose name is `macro_length` characters
+// long, taken before its arguments (see RUNNER_ROW).
+struct RowSite {
+    SourceLocation where;
+    std::size_t macro_length;
+
+    template <class Value>
+    TableRow<Value> row(std::string name, std::size_t written_name_length, Value value) const {
+        return table_row(std::move(name), where, macro_length, written_name_length, std::move(value));
+    }
+};
 
 // The value type of a table's rows.
 template <class Rows>
@@ -136,7 +161,7 @@ using RowValue = typename std::remove_cvref_t<decltype(*std::begin(std::declval<
 
 // A descriptor for one row of the table case `case_name`: named
 // "<case_name>::<row name>", at the position of the row's name.
-CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const std::source_location& where,
+CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
                             std::size_t macro_length, std::size_t written_name_length);
 
 template <class Value>

@@ -42,8 +42,8 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 // returned by the entry counts as a raised text that is written nowhere.
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
-[[gnu::no_sanitize("null")]] std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
-                                                                   Bencher* bencher) {
+__attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
+                                                                           Bencher* bencher) {
     try {
         if (bencher != nullptr) {
             descriptor.entry.benchmark(*bencher);
@@ -86,8 +86,8 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
 }
 
 // See call_entry for the attribute.
-[[gnu::no_sanitize("null")]] void run_case(const RunCase& run_case, const CaseRunSettings& settings,
-                                           const std::function<void(CaseReport)>& send) {
+__attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, const CaseRunSettings& settings,
+                                                   const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
     RunningCaseMark running(descriptor.name);

@@ -4,13 +4,13 @@
 #include <concepts>
 #include <iterator>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "runner/engine/failure.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -57,13 +57,13 @@ std::string relation_message(const Left& left, const Right& right, std::optional
 // its own frame.
 template <class Relation, class Left, class Right>
 void assert_relation(const Left& left, const Right& right,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
     if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, std::nullopt), where);
 }
 
 template <class Relation, class Left, class Right>
 void assert_relation(const Left& left, const Right& right, std::string_view message,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
     if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, message), where);
 }
 
@@ -85,7 +85,7 @@ bool is_near(const Left& left, const Right& right, const Tolerance& tolerance) {
 
 template <class Left, class Right, class Tolerance>
 void assert_near(const Left& left, const Right& right, const Tolerance& tolerance,
-                 std::source_location where = std::source_location::current()) {
+                 SourceLocation where = SourceLocation::current()) {
     if (!is_near(left, right, tolerance))
         raise_failure(nearness_failure_message(std::nullopt, checked_value_form(left), checked_value_form(right),
                                                checked_value_form(tolerance)),
@@ -94,7 +94,7 @@ void assert_near(const Left& left, const Right& right, const Tolerance& toleranc
 
 template <class Left, class Right, class Tolerance>
 void assert_near(const Left& left, const Right& right, const Tolerance& tolerance, std::string_view message,
-                 std::source_location where = std::source_location::current()) {
+                 SourceLocation where = SourceLocation::current()) {
     if (!is_near(left, right, tolerance))
         raise_failure(nearness_failure_message(message, checked_value_form(left), checked_value_form(right),
                                                checked_value_form(tolerance)),
@@ -131,13 +131,13 @@ std::string containment_message(const Haystack& haystack, const Needle& needle,
 
 template <class Haystack, class Needle>
 void assert_contains(const Haystack& haystack, const Needle& needle,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
     if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, std::nullopt), where);
 }
 
 template <class Haystack, class Needle>
 void assert_contains(const Haystack& haystack, const Needle& needle, std::string_view message,
-                     std::source_location where = std::source_location::current()) {
+                     SourceLocation where = SourceLocation::current()) {
     if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, message), where);
 }
 

@@ -5,7 +5,7 @@
 
 namespace runner::engine {
 
-void raise_failure(std::string message, std::source_location where) {
+void raise_failure(std::string message, SourceLocation where) {
     write_failure_text(message, check_location_text(where));
     throw CaseFailure{std::move(message), where};
 }

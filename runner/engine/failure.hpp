@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <iterator>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -12,6 +11,7 @@
 
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
+#include "runner/vocabulary/source_location.hpp"
 #include "runner/vocabulary/value_form.hpp"
 
 namespace runner::engine {
@@ -21,22 +21,22 @@ namespace runner::engine {
 // failed check.
 struct CaseFailure {
     std::string message;
-    std::source_location where;
+    SourceLocation where;
 };
 
 // Writes the failure text for `message` raised at `where` (into the raising
 // thread's capture buffer, else to standard error) and raises CaseFailure.
-[[noreturn]] void raise_failure(std::string message, std::source_location where);
+[[noreturn]] void raise_failure(std::string message, SourceLocation where);
 
 // Ends the case with `message`.
 [[noreturn]] inline void fail_case(std::string message,
-                                   std::source_location where = std::source_location::current()) {
+                                   SourceLocation where = SourceLocation::current()) {
     raise_failure(std::move(message), where);
 }
 
 // Fails with "assertion failed: " and the condition's source text when `condition` is false.
 inline void assert_true(bool condition, std::string_view condition_text,
-                        std::source_location where = std::source_location::current()) {
+                        SourceLocation where = SourceLocation::current()) {
     if (!condition) raise_failure("assertion failed: " + std::string(condition_text), where);
 }
 
@@ -140,13 +140,13 @@ std::string equality_message(const Actual& actual, const Expected& expected, std
 // backtrace then shows first.
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected,
-                  std::source_location where = std::source_location::current()) {
+                  SourceLocation where = SourceLocation::current()) {
     if (!(actual == expected)) raise_failure(equality_message(actual, expected, std::nullopt), where);
 }
 
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, std::string_view message,
-                  std::source_location where = std::source_location::current()) {
+                  SourceLocation where = SourceLocation::current()) {
     if (!(actual == expected)) raise_failure(equality_message(actual, expected, message), where);
 }
 
@@ -156,20 +156,20 @@ inline constexpr std::string_view require_ok_sentence = "a success value was req
 // The value of `result`, or a failure naming its error. The error type needs a
 // debug_text overload that ADL finds.
 template <class T, class E>
-T require_ok(Result<T, E> result, std::source_location where = std::source_location::current()) {
+T require_ok(Result<T, E> result, SourceLocation where = SourceLocation::current()) {
     if (!result) raise_failure(std::string(require_ok_sentence) + ": " + debug_text(result.error()), where);
     return std::move(result).value();
 }
 
 template <class E>
-void require_ok(Result<void, E> result, std::source_location where = std::source_location::current()) {
+void require_ok(Result<void, E> result, SourceLocation where = SourceLocation::current()) {
     if (!result) raise_failure(std::string(require_ok_sentence) + ": " + debug_text(result.error()), where);
 }
 
 // The value of `result`, or a failure with `context`, ": " and the error's debug description.
 template <class T, class E>
 T expect_ok(Result<T, E> result, std::string_view context,
-            std::source_location where = std::source_location::current()) {
+            SourceLocation where = SourceLocation::current()) {
     if (!result) raise_failure(std::string(context) + ": " + debug_text(result.error()), where);
     return std::move(result).value();
 }

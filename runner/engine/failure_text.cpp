@@ -47,7 +47,7 @@ std::string location_text(std::string_view file, unsigned long long line, unsign
     return std::string(file) + ":" + std::to_string(line) + ":" + std::to_string(column);
 }
 
-std::string check_location_text(const std::source_location& where) {
+std::string check_location_text(const SourceLocation& where) {
     return location_text(std::filesystem::path(where.file_name()).make_preferred().string(), where.line(),
                          where.column());
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
+
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -19,6 +20,6 @@ std::string location_text(std::string_view file, unsigned long long line, unsign
 // The location_text of a check, its file written with the build platform's
 // separator (tests\golden_yop.cpp on Windows): a cross compiler names the
 // file in the host's form.
-std::string check_location_text(const std::source_location& where);
+std::string check_location_text(const SourceLocation& where);
 
 }  // namespace runner::engine

@@ -25,7 +25,7 @@ void exit_flushed(int status) {
     std::_Exit(status);
 }
 
-void raise_fatal(std::string message, std::source_location where) {
+void raise_fatal(std::string message, SourceLocation where) {
     write_failure_text(message, check_location_text(where));
     exit_flushed(failure_status);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <source_location>
 #include <string>
+
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -17,6 +18,6 @@ inline constexpr int failure_status = 101;
 // A failure of the runner itself that no reporter can carry (a wrong
 // environment value, a refused worker thread): writes the failure text to
 // standard error and ends the process with failure_status.
-[[noreturn]] void raise_fatal(std::string message, std::source_location where = std::source_location::current());
+[[noreturn]] void raise_fatal(std::string message, SourceLocation where = SourceLocation::current());
 
 }  // namespace runner::engine

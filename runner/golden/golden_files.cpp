@@ -77,7 +77,7 @@ std::filesystem::path GoldenFolder::file(std::string_view key, std::string_view 
     return folder_ / (std::string(key) + std::string(extension));
 }
 
-void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, std::source_location where) const {
+void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, SourceLocation where) const {
     const std::int32_t actual = exit_code(run);
     const std::filesystem::path golden = file(key, ".exitcode");
     if (golden_update_requested()) {
@@ -89,15 +89,15 @@ void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, std
                          where);
 }
 
-void GoldenFolder::check_stdout(const ToolRun& run, std::string_view key, std::source_location where) const {
+void GoldenFolder::check_stdout(const ToolRun& run, std::string_view key, SourceLocation where) const {
     check_bytes(run.stdout_bytes, std::string(key) + ".stdout", where);
 }
 
-void GoldenFolder::check_stderr(const ToolRun& run, std::string_view key, std::source_location where) const {
+void GoldenFolder::check_stderr(const ToolRun& run, std::string_view key, SourceLocation where) const {
     check_bytes(run.stderr_bytes, std::string(key) + ".stderr", where);
 }
 
-void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, std::source_location where) const {
+void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, SourceLocation where) const {
     const std::filesystem::path golden = folder_ / file_name;
     if (golden_update_requested()) {
         record_golden_file(golden, as_text(actual), where);
@@ -112,7 +112,7 @@ void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, 
                       where);
 }
 
-void record_golden_file(const std::filesystem::path& file, std::string_view content, std::source_location where) {
+void record_golden_file(const std::filesystem::path& file, std::string_view content, SourceLocation where) {
     auto recorded = platform::read_file(file);
     if (recorded && as_text(recorded.value()) == content) return;
 
@@ -145,7 +145,7 @@ void record_golden_file(const std::filesystem::path& file, std::string_view cont
     (void)platform::write_stderr("golden file rewritten: " + path_text(file) + "\n");
 }
 
-void record_exit_code_file(const std::filesystem::path& file, std::int32_t code, std::source_location where) {
+void record_exit_code_file(const std::filesystem::path& file, std::int32_t code, SourceLocation where) {
     if (recorded_exit_code(file) != code) record_golden_file(file, std::to_string(code) + "\n", where);
 }
 
@@ -193,7 +193,7 @@ std::string_view trim_white_space(std::string_view text) {
     return start < end ? text.substr(start, end - start) : text.substr(0, 0);
 }
 
-std::int32_t read_exit_code_file(const std::filesystem::path& file, std::source_location where) {
+std::int32_t read_exit_code_file(const std::filesystem::path& file, SourceLocation where) {
     auto text = read_text_file(file);
     if (!text) engine::fail_case(read_failure_message(file, text.error()), where);
     return engine::require_ok(parse_exit_code(trim_white_space(text.value())), where);

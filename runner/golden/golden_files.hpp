@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <source_location>
 #include <string>
 #include <string_view>
 
@@ -14,6 +13,7 @@
 #include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::golden {
 
@@ -33,14 +33,14 @@ public:
     // fails with "exit code mismatch for <key>" and both codes. With
     // GOLDEN_UPDATE=1 the file records the code instead (record_exit_code_file).
     void check_exit_code(const ToolRun& run, std::string_view key,
-                         std::source_location where = std::source_location::current()) const;
+                         SourceLocation where = SourceLocation::current()) const;
     // The run's standard output (error) equals the bytes of "<key>.stdout"
     // ("<key>.stderr"); a mismatch names the file and shows the difference
     // (check_bytes).
     void check_stdout(const ToolRun& run, std::string_view key,
-                      std::source_location where = std::source_location::current()) const;
+                      SourceLocation where = SourceLocation::current()) const;
     void check_stderr(const ToolRun& run, std::string_view key,
-                      std::source_location where = std::source_location::current()) const;
+                      SourceLocation where = SourceLocation::current()) const;
     // `actual` equals the bytes of the golden file `file_name` in the folder.
     // A mismatch fails the case with the lines of a failed equality check,
     // the actual bytes left, the golden ones right:
@@ -55,7 +55,7 @@ public:
     // read fails with "Failed to read <path>: <error>". With GOLDEN_UPDATE=1
     // the file records `actual` instead (record_golden_file).
     void check_bytes(const Bytes& actual, std::string_view file_name,
-                     std::source_location where = std::source_location::current()) const;
+                     SourceLocation where = SourceLocation::current()) const;
 
 private:
     std::filesystem::path folder_;
@@ -69,12 +69,12 @@ private:
 // read-only fails the case at `where` with
 // "cannot rewrite golden file <path>: <error>", leaving no temporary file.
 void record_golden_file(const std::filesystem::path& file, std::string_view content,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 // Writes `code` and a line break into `file` (as record_golden_file does)
 // unless the file already holds that exit code as read_exit_code_file reads it.
 void record_exit_code_file(const std::filesystem::path& file, std::int32_t code,
-                           std::source_location where = std::source_location::current());
+                           SourceLocation where = SourceLocation::current());
 
 // Why a text is not an exit code; the first problem from the left decides.
 enum class ExitCodeParseErrorKind { Empty, InvalidDigit, TooLarge, TooSmall };
@@ -96,7 +96,7 @@ std::string_view trim_white_space(std::string_view text);
 // number), or a failed case at `where`: "Failed to read <path>: <error>"
 // (read_failure_message), or the parse error as require_ok gives it.
 std::int32_t read_exit_code_file(const std::filesystem::path& file,
-                                 std::source_location where = std::source_location::current());
+                                 SourceLocation where = SourceLocation::current());
 
 // The whole file as UTF-8 text; text that is not UTF-8 is an InvalidData
 // error, "stream did not contain valid UTF-8".

@@ -40,7 +40,7 @@ std::string draw_name_characters(std::string_view alphabet, int count) {
 
 }  // namespace
 
-Home Home::create(std::source_location where) { return engine::require_ok(try_create(), where); }
+Home Home::create(SourceLocation where) { return engine::require_ok(try_create(), where); }
 
 Result<Home, IoError> Home::try_create() {
     // One step: a run abandoned meanwhile removes the home afterwards instead

@@ -2,12 +2,12 @@
 
 #include <filesystem>
 #include <functional>
-#include <source_location>
 #include <string>
 
 #include "runner/platform/abandonment.hpp"
 #include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/result.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::golden {
 
@@ -20,7 +20,7 @@ namespace runner::golden {
 class Home {
 public:
     // Makes a fresh home or fails the case at `where`, leaving nothing behind.
-    static Home create(std::source_location where = std::source_location::current());
+    static Home create(SourceLocation where = SourceLocation::current());
     // Makes a fresh home, or gives the error, leaving nothing behind.
     static Result<Home, platform::IoError> try_create();
 

@@ -28,7 +28,7 @@ platform::Command platform_command(const ToolCommand& command) {
                              .working_directory = command.working_directory};
 }
 
-[[noreturn]] void fail_late(const ToolCommand& command, std::source_location where) {
+[[noreturn]] void fail_late(const ToolCommand& command, SourceLocation where) {
     engine::fail_case(normalized_path_text(command.program) + " did not end within " +
                           limit_text(*command.time_limit),
                       where);
@@ -93,7 +93,7 @@ std::string limit_text(std::chrono::milliseconds limit) {
     return text + "s";
 }
 
-Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, std::source_location where) {
+Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLocation where) {
     // The limit counts from the start: the tool's whole run, its output drained to the end, fits in it.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (command.time_limit) deadline = std::chrono::steady_clock::now() + *command.time_limit;

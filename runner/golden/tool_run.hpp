@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +12,7 @@
 #include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::golden {
 
@@ -73,7 +73,7 @@ bool stderr_contains(const ToolRun& run, std::string_view marker);
 // e.g. "2s" or "0.5s"), raised at `where`. The limit covers the whole run:
 // a tool that closes its outputs and goes on running is ended too.
 Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command,
-                                            std::source_location where = std::source_location::current());
+                                            SourceLocation where = SourceLocation::current());
 
 // A time limit as that failure names it: seconds, written as short as they
 // can be without losing a digit ("2s", "0.5s", "0.001s").

@@ -14,7 +14,7 @@ thread_local const std::string* current_name = nullptr;
 
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
-[[gnu::no_sanitize("null")]] bool run_named_body(const std::string& name, std::function<void()>& body) {
+__attribute__((no_sanitize("null"))) bool run_named_body(const std::string& name, std::function<void()>& body) {
     set_os_thread_name(name);
     current_name = &name;
     bool ended_by_exception = false;

@@ -8,7 +8,7 @@
 
 namespace golden {
 
-void assert_golden_exit_code(const ToolRun& run, std::string_view key, std::source_location where) {
+void assert_golden_exit_code(const ToolRun& run, std::string_view key, runner::SourceLocation where) {
     const std::int32_t actual = exit_code(run);
     if (runner::golden::golden_update_requested()) {
         runner::golden::record_exit_code_file(golden_file(key, ".exitcode"), actual, where);
@@ -20,7 +20,7 @@ void assert_golden_exit_code(const ToolRun& run, std::string_view key, std::sour
 
 // Unlike GoldenFolder::check_stdout, a mismatch shows only the two byte lists:
 // the suite's failure texts stay as they always were.
-void assert_golden_stdout(const ToolRun& run, std::string_view key, std::source_location where) {
+void assert_golden_stdout(const ToolRun& run, std::string_view key, runner::SourceLocation where) {
     if (runner::golden::golden_update_requested()) {
         const runner::Bytes& observed = run.stdout_bytes;
         runner::golden::record_golden_file(golden_file(key, ".stdout"), {reinterpret_cast<const char*>(observed.data()), observed.size()},
@@ -31,7 +31,7 @@ void assert_golden_stdout(const ToolRun& run, std::string_view key, std::source_
 }
 
 void assert_stderr_contains(const ToolRun& run, std::string_view marker, std::string_view failure_text,
-                            std::source_location where) {
+                            runner::SourceLocation where) {
     if (!stderr_contains(run, marker)) runner::fail_case(std::string(failure_text) + stderr_text(run), where);
 }
 

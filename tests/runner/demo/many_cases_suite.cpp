@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     add_group(table, "eighty_six_", 86);
     add_group(table, "fail_after_three_", 3);
     runner::CaseDescriptor failing = passing("fail_after_three_x");
-    failing.entry = runner::CaseEntry::plain_case([]() -> runner::EntryResult { runner::fail_case("fourth case fails"); });
+    failing.entry = runner::CaseEntry::plain_case([]() -> runner::EntryResult { RUNNER_FAIL("fourth case fails"); });
     table.push_back(failing);
     add_group(table, "one_seventy_five_", 175);
     runner::run_suite(runner::arguments_of(argc, argv), table);

@@ -12,7 +12,7 @@ using platform::StackFrame;
 // A failure raised by a check, as the stack looks inside the failure machinery.
 const std::vector<StackFrame> raised_by_check = {
     {"runner::engine::write_failure_text(std::basic_string_view<char>, std::basic_string_view<char>)", "f.cpp", 60},
-    {"runner::engine::raise_failure(std::string, std::source_location)", "failure.cpp", 12},
+    {"runner::engine::raise_failure(std::string, runner::SourceLocation)", "failure.cpp", 12},
     {"void runner::engine::assert_equal<int, int>(int const&, int const&)", "failure.hpp", 52},
     {"fails_with_assertion()", "/src/demo_suite.cpp", 25},
     {"std::_Function_handler<...>::_M_invoke(std::_Any_data const&)", "std_function.h", 290},

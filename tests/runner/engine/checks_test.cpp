@@ -11,7 +11,6 @@
 #include <map>
 #include <optional>
 #include <ostream>
-#include <source_location>
 #include <string>
 #include <tuple>
 #include <unordered_set>
@@ -213,7 +212,7 @@ TEST(Checks, TextsOfSeveralLinesAddAUnifiedDiffFromExpectedToActual) {
 TEST(Checks, AFailureNamesThePositionOfTheCheck) {
     const auto position = [](const std::function<void()>& check) {
         testing::internal::CaptureStderr();
-        std::source_location where;
+        runner::SourceLocation where;
         try {
             check();
         } catch (const runner::engine::CaseFailure& failure) {

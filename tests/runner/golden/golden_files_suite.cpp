@@ -26,26 +26,33 @@ ToolRun run_of(int code, std::string_view out) {
 
 }  // namespace
 
+// The folder's checks as macros, so that a failure names the check's first
+// character under every compiler (see runner::located).
+#define CHECK_EXIT_CODE ::runner::located(&GoldenFolder::check_exit_code, ::runner::SourceLocation::current())
+#define CHECK_STDOUT ::runner::located(&GoldenFolder::check_stdout, ::runner::SourceLocation::current())
+#define CHECK_STDERR ::runner::located(&GoldenFolder::check_stderr, ::runner::SourceLocation::current())
+#define CHECK_BYTES ::runner::located(&GoldenFolder::check_bytes, ::runner::SourceLocation::current())
+
 RUNNER_CASE(same_output, integration) {
-    golden_folder().check_stdout(run_of(0, "same\n"), "same");
+    CHECK_STDOUT(golden_folder(), run_of(0, "same\n"), "same");
 }
 
 RUNNER_CASE(text_output_differs, integration) {
     ToolRun run = run_of(0, "apple\ncherry\r\ndate");
-    golden_folder().check_exit_code(run, "fruits");
-    golden_folder().check_stdout(run, "fruits");
+    CHECK_EXIT_CODE(golden_folder(), run, "fruits");
+    CHECK_STDOUT(golden_folder(), run, "fruits");
 }
 
 RUNNER_CASE(exit_code_differs, integration) {
-    golden_folder().check_exit_code(run_of(3, ""), "failing");
+    CHECK_EXIT_CODE(golden_folder(), run_of(3, ""), "failing");
 }
 
 RUNNER_CASE(binary_output_differs, integration) {
-    golden_folder().check_bytes(bytes_of(std::string_view("\x89PNG\x00\x01\x03\x04", 8)), "image.bin");
+    CHECK_BYTES(golden_folder(), bytes_of(std::string_view("\x89PNG\x00\x01\x03\x04", 8)), "image.bin");
 }
 
 RUNNER_CASE(golden_file_missing, integration) {
-    golden_folder().check_stderr(run_of(0, ""), "fruits");
+    CHECK_STDERR(golden_folder(), run_of(0, ""), "fruits");
 }
 
 int main(int argc, char** argv) {

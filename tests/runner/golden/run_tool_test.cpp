@@ -159,7 +159,7 @@ TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
         TemporaryDirectory work;
         ToolCommand command = shell(row.script).in_directory(work.path()).limit(500ms);
         if (row.name == "never reads its input") command.stdin_bytes(numbered_lines(1'000'000));
-        const std::source_location here = std::source_location::current();
+        const runner::SourceLocation here = runner::SourceLocation::current();
         golden_test::Raised raised = golden_test::capture_failure([&] { (void)runner::golden::run_tool(command, here); });
 
         ASSERT_TRUE(raised.failure) << row.name;

@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <iostream>
 #include <numeric>
-#include <source_location>
 #include <string>
 #include <vector>
 
 #include "runner/runner.hpp"
+#include "runner/vocabulary/source_location.hpp"
 
 namespace {
 
@@ -35,17 +35,17 @@ EntryResult passes_with_output() {
 
 EntryResult fails_plainly() {
     std::cout << "about to fail\n";
-    runner::fail_case("plain failure");
+    RUNNER_FAIL("plain failure");
 }
 
 EntryResult fails_with_awkward_output() {
     std::cout << awkward_text << '\n';
-    runner::fail_case("the output above is awkward");
+    RUNNER_FAIL("the output above is awkward");
 }
 
 // Expects a raised text containing a quote, an ampersand and a line break, and
 // raises another one, so the mismatch message holds all three.
-EntryResult raises_the_wrong_text() { runner::fail_case("the & \"wrong\" text"); }
+EntryResult raises_the_wrong_text() { RUNNER_FAIL("the & \"wrong\" text"); }
 
 EntryResult returns_without_raising() { return std::nullopt; }
 
@@ -67,7 +67,7 @@ void sums_a_block(runner::Bencher& bencher) {
 }
 
 CaseDescriptor row(std::string name, CaseEntry entry, CaseKind kind = CaseKind::Integration,
-                   std::source_location where = std::source_location::current()) {
+                   runner::SourceLocation where = runner::SourceLocation::current()) {
     CaseDescriptor descriptor;
     descriptor.name = std::move(name);
     descriptor.source_file = "tests/runner/reports_machine/awkward_suite.cpp";
