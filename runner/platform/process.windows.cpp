@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/orphans.windows.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/platform/program_search.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
@@ -232,9 +233,35 @@ Result<Bytes, IoError> read_to_end(OwnedHandle& pipe) {
     return bytes;
 }
 
+// Crashes end the process without a dialog; a missing disk is an error, not a question.
+constexpr UINT quiet_error_mode = SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS;
+
+// A job object for one tool and its descendants: all of them end when its last
+// handle closes, however this process ends, and a crash in any of them ends
+// that process without a dialog. Invalid when none can be made.
+OwnedHandle tool_job() {
+    OwnedHandle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job.valid()) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    // Without the limits the job still ends the group on request.
+    ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
 // Ends every process of the group: the job's, or the child alone.
 void terminate_group(HANDLE job, HANDLE process) {
     if (job == nullptr || !::TerminateJobObject(job, 1)) ::TerminateProcess(process, 1);
+}
+
+// Whether any process is still in `job`.
+bool has_processes(HANDLE job) {
+    if (job == nullptr) return false;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    return ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                       nullptr) &&
+           accounting.ActiveProcesses > 0;
 }
 
 // Waits a bounded time until no process of the job is left, then for the child itself.
@@ -349,7 +376,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     auto state = std::make_unique<State>();
     // Descendants of the child join its job; one that cannot be made (the
     // runner's own job may forbid it) leaves the child alone as its group.
-    state->job.reset(::CreateJobObjectW(nullptr, nullptr));
+    state->job = tool_job();
 
     PROCESS_INFORMATION started{};
     BOOL created = FALSE;
@@ -360,11 +387,17 @@ Result<Child, IoError> Child::spawn(const Command& command) {
         {
             std::lock_guard lock(inheritance_mutex());
             for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+            // The child inherits the error mode: a crash ends it at once, with
+            // no dialog and no debugger started (which would inherit its
+            // pipes and hold them open).
+            const UINT error_mode = ::GetErrorMode();
+            ::SetErrorMode(error_mode | quiet_error_mode);
             created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
                                        block.data(), directory.empty() ? nullptr : directory.c_str(),
                                        &startup.StartupInfo, &started);
             create_error = ::GetLastError();
+            ::SetErrorMode(error_mode);
             for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, 0);
         }
         if (!created) return;
@@ -402,6 +435,10 @@ Child::~Child() {
         }
         // Dropped before the handles it uses are closed.
         state_->end_group.reset();
+        // What the child left running in its job lives on until the run
+        // ends, as a POSIX tool's orphans do; closing the job here would end it.
+        if (state_->reaped && !state_->group_ended && has_processes(state_->job.get()))
+            windows::keep_job_until_the_run_ends(std::move(state_->job));
     });
 }
 
