@@ -16,6 +16,7 @@
 
 #include "runner/platform/abandonment.hpp"
 #include "runner/platform/orphans.windows.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/platform/program_search.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
@@ -168,6 +169,26 @@ Result<std::filesystem::path, IoError> program_to_start(const std::filesystem::p
                      extensions ? std::optional<std::wstring_view>(*extensions) : std::nullopt, is_file);
     if (!found) return Err{IoError::from_os(ERROR_FILE_NOT_FOUND)};
     return std::filesystem::path(*found);
+}
+
+// The path that CreateProcessW is given for `program`, which takes no more
+// than the usual 260 characters: the path itself when it fits, which the
+// child then sees as its own; else its short (8.3) form when the volume keeps
+// short names and that fits; else its long form ("\\?\"), for systems that
+// take it. The command line keeps the path as it was given.
+std::wstring image_path(const std::filesystem::path& program) {
+    const std::wstring& name = program.native();
+    if (name.size() < MAX_PATH) return name;
+    const std::wstring long_form = long_path_form(program).native();
+    DWORD size = ::GetShortPathNameW(long_form.c_str(), nullptr, 0);
+    if (size == 0) return long_form;
+    std::wstring short_form(size, L'\0');
+    DWORD length = ::GetShortPathNameW(long_form.c_str(), short_form.data(), size);
+    if (length == 0 || length >= size) return long_form;
+    short_form.resize(length);
+    // The prefix comes back with the short form; a path that fits needs none.
+    if (short_form.starts_with(L"\\\\?\\") && !short_form.starts_with(L"\\\\?\\UNC\\")) short_form.erase(0, 4);
+    return short_form.size() < MAX_PATH ? short_form : long_form;
 }
 
 // Owns the attribute list that names the handles a child may inherit.
@@ -358,6 +379,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     append_argument(command_line, command.program.native());
     for (const auto& argument : command.arguments) append_argument(command_line, windows::to_wide(argument));
     std::wstring block = environment_block(environment);
+    const std::wstring image = image_path(program.value());
 
     HANDLE child_ends[] = {input.value().read_end.get(), output.value().write_end.get(),
                            error.value().write_end.get()};
@@ -392,7 +414,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
             // pipes and hold them open).
             const UINT error_mode = ::GetErrorMode();
             ::SetErrorMode(error_mode | quiet_error_mode);
-            created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+            created = ::CreateProcessW(image.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
                                        block.data(), directory.empty() ? nullptr : directory.c_str(),
                                        &startup.StartupInfo, &started);

@@ -1,8 +1,10 @@
 // The golden suite under wine with its temporary folder (TMP and TEMP) and
 // its tool (YOP_BINARY) in folders whose paths hold characters outside any
-// ANSI code page, or run past 260 characters (the usual limit of a Windows
-// path) and past 320: every case that starts the tool directly passes, and
-// no home is left behind.
+// ANSI code page, the temporary folder's path also running past 260
+// characters (the usual limit of a Windows path) and past 320: every case
+// that starts the tool directly passes, and no home is left behind. The
+// tool's own path stays within 260 characters: CreateProcessW starts no
+// program deeper than that, under wine not even by its short (8.3) path.
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
@@ -29,10 +31,14 @@ namespace fs = std::filesystem;
 
 struct FolderRow {
     const char* name;
-    // A folder name, UTF-8, repeated until the folders reach `length` characters.
+    // A folder name, UTF-8, repeated until the temporary folder's path has
+    // `length` characters, and the tool's as long as it may be.
     const char* component;
     std::size_t length;
 };
+
+// The most characters a program's path may have and still be started.
+constexpr std::size_t longest_program_path = MAX_PATH - 1;
 
 // `base`, made, and in it folders named `component`, at least one, until the
 // path has at least `length` characters.
@@ -45,6 +51,19 @@ fs::path deep_folder(const fs::path& base, const std::string& component, std::si
         if (!platform::create_directory(folder))
             throw std::runtime_error("cannot create " + platform::path_to_utf8(folder));
     } while (folder.native().size() < length);
+    return folder;
+}
+
+// `base`, made, and in it folders named `component`, at least one, as many
+// as fit so that a file called `file` in the last one has at most `length` characters.
+fs::path folder_within(const fs::path& base, const std::string& component, const fs::path& file, std::size_t length) {
+    fs::path folder = deep_folder(base, component, 0);
+    const fs::path next = platform::path_from_utf8(component);
+    while (folder.native().size() + 1 + next.native().size() + 1 + file.native().size() <= length) {
+        folder /= next;
+        if (!platform::create_directory(folder))
+            throw std::runtime_error("cannot create " + platform::path_to_utf8(folder));
+    }
     return folder;
 }
 
@@ -70,8 +89,9 @@ protected:
 TEST_P(UnusualFolders, TheCasesPassAndNoHomeIsLeft) {
     const FolderRow& row = GetParam();
     const fs::path temp = deep_folder(scene_.path() / "temp", row.component, row.length);
-    const fs::path tool_folder = deep_folder(scene_.path() / "tool", row.component, row.length);
-    const fs::path tool = tool_folder / L"y\u00f6p.exe";
+    const fs::path tool_name = L"y\u00f6p.exe";
+    const fs::path tool =
+        folder_within(scene_.path() / "tool", row.component, tool_name, longest_program_path) / tool_name;
     ASSERT_TRUE(::CopyFileW(platform::long_path_form(platform::path_from_utf8(STAND_IN_YOP)).c_str(),
                             platform::long_path_form(tool).c_str(), FALSE))
         << "cannot copy the stand-in to " << platform::path_to_utf8(tool);
@@ -109,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, UnusualFolders,
                                            FolderRow{"longer_than_300", "a-folder-of-thirty-characters", 300},
                                            FolderRow{"longer_than_320_non_ascii",
                                                      "d\u00e9j\u00e0-\u00fcber-\u65e5\u672c-folder-name", 330}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row_info) { return std::string(row_info.param.name); });
 
 }  // namespace
 }  // namespace runner::test_support
