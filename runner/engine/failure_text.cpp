@@ -12,6 +12,7 @@
 #include "runner/engine/ordered_console.hpp"
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/thread.hpp"
 
 namespace runner::engine {
@@ -48,8 +49,9 @@ std::string location_text(std::string_view file, unsigned long long line, unsign
 }
 
 std::string check_location_text(const SourceLocation& where) {
-    return location_text(std::filesystem::path(where.file_name()).make_preferred().string(), where.line(),
-                         where.column());
+    return location_text(
+        platform::path_to_utf8(platform::path_from_utf8(where.file_name()).make_preferred()), where.line(),
+        where.column());
 }
 
 void write_failure_text(std::string_view message, std::string_view location) {

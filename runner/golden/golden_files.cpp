@@ -9,6 +9,7 @@
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/runner.hpp"
 #include "runner/vocabulary/text_diff.hpp"
 #include "runner/vocabulary/utf8.hpp"
@@ -25,7 +26,7 @@ bool is_white_space(char32_t c) {
            c == 0x3000;
 }
 
-std::string path_text(const std::filesystem::path& path) { return utf8_lossy(path.string()); }
+std::string path_text(const std::filesystem::path& path) { return utf8_lossy(platform::path_to_utf8(path)); }
 
 std::string_view as_text(const Bytes& bytes) { return {reinterpret_cast<const char*>(bytes.data()), bytes.size()}; }
 
@@ -66,7 +67,10 @@ std::string difference_text(const Bytes& actual, const Bytes& expected) {
 
 // A name for a temporary file beside `file`, hidden and unlikely to be taken.
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + random_home_name());
+    std::filesystem::path name = platform::path_from_utf8(".");
+    name += file.filename();
+    name += platform::path_from_utf8(random_home_name());
+    return file.parent_path() / name;
 }
 
 }  // namespace
@@ -74,7 +78,7 @@ std::filesystem::path temporary_beside(const std::filesystem::path& file) {
 bool golden_update_requested() { return platform::env_text("GOLDEN_UPDATE") == "1"; }
 
 std::filesystem::path GoldenFolder::file(std::string_view key, std::string_view extension) const {
-    return folder_ / (std::string(key) + std::string(extension));
+    return folder_ / platform::path_from_utf8(std::string(key) + std::string(extension));
 }
 
 void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, SourceLocation where) const {
@@ -98,7 +102,7 @@ void GoldenFolder::check_stderr(const ToolRun& run, std::string_view key, Source
 }
 
 void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, SourceLocation where) const {
-    const std::filesystem::path golden = folder_ / file_name;
+    const std::filesystem::path golden = folder_ / platform::path_from_utf8(file_name);
     if (golden_update_requested()) {
         record_golden_file(golden, as_text(actual), where);
         return;

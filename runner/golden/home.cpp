@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runner/platform/directory_tree.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/temp_dir.hpp"
 #include "runner/runner.hpp"
 
@@ -86,13 +87,13 @@ Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::pa
     std::filesystem::path absolute_base = std::filesystem::absolute(base, error);
     if (error) return Err{IoError::from_os(error.value())};
     for (int attempt = 0; attempt < max_name_attempts; ++attempt) {
-        std::filesystem::path candidate = absolute_base / next_name();
+        std::filesystem::path candidate = absolute_base / platform::path_from_utf8(next_name());
         platform::IoStatus created = platform::create_directory(candidate);
         if (created) return candidate;
         if (created.error().kind != platform::IoErrorKind::AlreadyExists) return Err{created.error()};
     }
     IoError exhausted = IoError::custom(platform::IoErrorKind::AlreadyExists, "too many temporary files exist");
-    exhausted.path = absolute_base.string();
+    exhausted.path = platform::path_to_utf8(absolute_base);
     return Err{exhausted};
 }
 

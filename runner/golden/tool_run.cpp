@@ -6,6 +6,7 @@
 
 #include "runner/engine/failure.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
@@ -129,12 +130,12 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
 }
 
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback) {
-    if (std::optional<std::string> value = platform::env_text(variable)) return *value;
+    if (std::optional<std::string> value = platform::env_text(variable)) return platform::path_from_utf8(*value);
     return fallback;
 }
 
 std::string normalized_path_text(const std::filesystem::path& path) {
-    std::string text = utf8_lossy(path.string());
+    std::string text = utf8_lossy(platform::path_to_utf8(path));
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }

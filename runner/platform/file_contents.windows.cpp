@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "runner/platform/file_contents.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
 
 namespace runner::platform {
@@ -13,8 +14,9 @@ namespace runner::platform {
 using windows::OwnedHandle;
 
 Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
-    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(::CreateFileW(long_path_form(path).c_str(), GENERIC_READ,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
     Bytes bytes;
     std::uint8_t buffer[65536];
@@ -42,8 +44,8 @@ IoStatus write_all(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
-    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(::CreateFileW(long_path_form(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
     if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     // Closed here, so that an error of the final close is reported.
@@ -52,8 +54,8 @@ IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes) {
-    OwnedHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                                   CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    OwnedHandle file(::CreateFileW(long_path_form(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
     if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     if (!::FlushFileBuffers(file.get())) return Err{IoError::last_os_error()};
@@ -63,7 +65,8 @@ IoStatus create_new_file(const std::filesystem::path& path, std::string_view byt
 
 IoStatus replace_file(const std::filesystem::path& from, const std::filesystem::path& to) {
     // Moving onto a symbolic link replaces the link itself.
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (!::MoveFileExW(long_path_form(from).c_str(), long_path_form(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return Err{IoError::last_os_error()};
     return {};
 }

@@ -7,6 +7,8 @@ namespace runner::platform {
 // whose starter then left) becomes this process's child instead of the
 // system's. The children this process already has are noted and never ended.
 // Only the first call has an effect. Linux only; elsewhere nothing happens.
+// On Windows a tool's processes stay in its job object instead, and what a
+// tool that ended left there is ended by end_adopted_orphans.
 void adopt_orphans();
 
 // Ends (SIGKILL) and collects every child of this process that it did not

@@ -81,7 +81,10 @@ struct ChildExchange {
 // its descendants join). Destroying a Child that was not waited for kills
 // that group and reaps the child, so that a child never outlives its owner
 // unnoticed; while a Child lives, an abandoned run ends its group (see
-// abandonment.hpp).
+// abandonment.hpp). On Windows the job also ends when this process ends in
+// any way, the processes a child that was waited for left in it are ended
+// with the run (end_adopted_orphans), and a child starts with the error mode
+// that ends a crashing process at once, without a dialog or a debugger.
 class Child {
 public:
     // Starts `command` in its working directory. A working directory that

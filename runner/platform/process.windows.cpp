@@ -15,6 +15,8 @@
 #include <thread>
 
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/orphans.windows.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/platform/program_search.hpp"
 #include "runner/platform/windows_handle.windows.hpp"
@@ -169,6 +171,26 @@ Result<std::filesystem::path, IoError> program_to_start(const std::filesystem::p
     return std::filesystem::path(*found);
 }
 
+// The path that CreateProcessW is given for `program`, which takes no more
+// than the usual 260 characters: the path itself when it fits, which the
+// child then sees as its own; else its short (8.3) form when the volume keeps
+// short names and that fits; else its long form ("\\?\"), for systems that
+// take it. The command line keeps the path as it was given.
+std::wstring image_path(const std::filesystem::path& program) {
+    const std::wstring& name = program.native();
+    if (name.size() < MAX_PATH) return name;
+    const std::wstring long_form = long_path_form(program).native();
+    DWORD size = ::GetShortPathNameW(long_form.c_str(), nullptr, 0);
+    if (size == 0) return long_form;
+    std::wstring short_form(size, L'\0');
+    DWORD length = ::GetShortPathNameW(long_form.c_str(), short_form.data(), size);
+    if (length == 0 || length >= size) return long_form;
+    short_form.resize(length);
+    // The prefix comes back with the short form; a path that fits needs none.
+    if (short_form.starts_with(L"\\\\?\\") && !short_form.starts_with(L"\\\\?\\UNC\\")) short_form.erase(0, 4);
+    return short_form.size() < MAX_PATH ? short_form : long_form;
+}
+
 // Owns the attribute list that names the handles a child may inherit.
 class InheritedHandles {
 public:
@@ -232,9 +254,35 @@ Result<Bytes, IoError> read_to_end(OwnedHandle& pipe) {
     return bytes;
 }
 
+// Crashes end the process without a dialog; a missing disk is an error, not a question.
+constexpr UINT quiet_error_mode = SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS;
+
+// A job object for one tool and its descendants: all of them end when its last
+// handle closes, however this process ends, and a crash in any of them ends
+// that process without a dialog. Invalid when none can be made.
+OwnedHandle tool_job() {
+    OwnedHandle job(::CreateJobObjectW(nullptr, nullptr));
+    if (!job.valid()) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    // Without the limits the job still ends the group on request.
+    ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return job;
+}
+
 // Ends every process of the group: the job's, or the child alone.
 void terminate_group(HANDLE job, HANDLE process) {
     if (job == nullptr || !::TerminateJobObject(job, 1)) ::TerminateProcess(process, 1);
+}
+
+// Whether any process is still in `job`.
+bool has_processes(HANDLE job) {
+    if (job == nullptr) return false;
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
+    return ::QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                       nullptr) &&
+           accounting.ActiveProcesses > 0;
 }
 
 // Waits a bounded time until no process of the job is left, then for the child itself.
@@ -331,6 +379,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     append_argument(command_line, command.program.native());
     for (const auto& argument : command.arguments) append_argument(command_line, windows::to_wide(argument));
     std::wstring block = environment_block(environment);
+    const std::wstring image = image_path(program.value());
 
     HANDLE child_ends[] = {input.value().read_end.get(), output.value().write_end.get(),
                            error.value().write_end.get()};
@@ -349,7 +398,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     auto state = std::make_unique<State>();
     // Descendants of the child join its job; one that cannot be made (the
     // runner's own job may forbid it) leaves the child alone as its group.
-    state->job.reset(::CreateJobObjectW(nullptr, nullptr));
+    state->job = tool_job();
 
     PROCESS_INFORMATION started{};
     BOOL created = FALSE;
@@ -360,11 +409,17 @@ Result<Child, IoError> Child::spawn(const Command& command) {
         {
             std::lock_guard lock(inheritance_mutex());
             for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-            created = ::CreateProcessW(program.value().c_str(), command_line.data(), nullptr, nullptr, TRUE,
+            // The child inherits the error mode: a crash ends it at once, with
+            // no dialog and no debugger started (which would inherit its
+            // pipes and hold them open).
+            const UINT error_mode = ::GetErrorMode();
+            ::SetErrorMode(error_mode | quiet_error_mode);
+            created = ::CreateProcessW(image.c_str(), command_line.data(), nullptr, nullptr, TRUE,
                                        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT | CREATE_SUSPENDED,
                                        block.data(), directory.empty() ? nullptr : directory.c_str(),
                                        &startup.StartupInfo, &started);
             create_error = ::GetLastError();
+            ::SetErrorMode(error_mode);
             for (HANDLE end : child_ends) ::SetHandleInformation(end, HANDLE_FLAG_INHERIT, 0);
         }
         if (!created) return;
@@ -402,6 +457,10 @@ Child::~Child() {
         }
         // Dropped before the handles it uses are closed.
         state_->end_group.reset();
+        // What the child left running in its job lives on until the run
+        // ends, as a POSIX tool's orphans do; closing the job here would end it.
+        if (state_->reaped && !state_->group_ended && has_processes(state_->job.get()))
+            windows::keep_job_until_the_run_ends(std::move(state_->job));
     });
 }
 

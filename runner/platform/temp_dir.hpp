@@ -7,9 +7,10 @@
 namespace runner::platform {
 
 // The system's directory for temporary files: on POSIX TMPDIR when it is set
-// and not empty, else /tmp; on Windows the one GetTempPathW reports (TMP,
-// TEMP, USERPROFILE, else the Windows folder). Read on every call; whether it
-// exists is not checked.
+// and not empty, else /tmp; on Windows the first of TMP, TEMP and USERPROFILE
+// that is set and not empty, made absolute, else the Windows folder, as
+// GetTempPathW picks it but at any length, with a closing backslash. Read on
+// every call; whether it exists is not checked.
 std::filesystem::path system_temp_dir();
 
 // Where a run makes its temporary folders: TEST_TMPDIR when it is set and not

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "runner/platform/path_text.hpp"
 #include "runner/terminal/terminfo_parser.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
@@ -54,7 +55,8 @@ std::vector<std::string> terminfo_directories(const TerminfoLocations& locations
         }
         return directories;
     }
-    if (locations.home) directories.push_back((std::filesystem::path(*locations.home) / ".terminfo").string());
+    if (locations.home)
+        directories.push_back(platform::path_to_utf8(platform::path_from_utf8(*locations.home) / ".terminfo"));
     for (std::string_view fixed : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})
         directories.emplace_back(fixed);
     return directories;
@@ -66,10 +68,10 @@ std::optional<std::filesystem::path> find_terminfo_file(std::string_view name,
     FirstCharacter first = first_character(name);
     for (const std::string& directory : directories) {
         std::error_code error;
-        if (!std::filesystem::is_directory(directory, error)) continue;
-        std::filesystem::path by_character = std::filesystem::path(directory) / first.bytes / name;
+        if (!std::filesystem::is_directory(platform::path_from_utf8(directory), error)) continue;
+        std::filesystem::path by_character = platform::path_from_utf8(directory) / first.bytes / name;
         if (is_existing_file(by_character)) return by_character;
-        std::filesystem::path by_code = std::filesystem::path(directory) / lowercase_hex(first.code) / name;
+        std::filesystem::path by_code = platform::path_from_utf8(directory) / lowercase_hex(first.code) / name;
         if (is_existing_file(by_code)) return by_code;
     }
     return std::nullopt;
@@ -78,19 +80,20 @@ std::optional<std::filesystem::path> find_terminfo_file(std::string_view name,
 Result<TerminfoDescription, std::string> read_terminfo_file(const std::filesystem::path& path) {
     std::error_code error;
     std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error) return Err{path.string() + ": " + error.message()};
-    if (size > max_description_size) return Err{path.string() + ": too large for a terminal description"};
+    if (error) return Err{platform::path_to_utf8(path) + ": " + error.message()};
+    if (size > max_description_size)
+        return Err{platform::path_to_utf8(path) + ": too large for a terminal description"};
 
     std::ifstream file(path, std::ios::binary);
-    if (!file) return Err{path.string() + ": cannot be opened"};
+    if (!file) return Err{platform::path_to_utf8(path) + ": cannot be opened"};
     std::string bytes(static_cast<std::size_t>(size), '\0');
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     // The file may have shrunk since its size was taken; parse what was there.
     bytes.resize(static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) return Err{path.string() + ": cannot be read"};
+    if (file.bad()) return Err{platform::path_to_utf8(path) + ": cannot be read"};
 
     auto description = parse_terminfo(bytes);
-    if (!description) return Err{path.string() + ": " + description.error()};
+    if (!description) return Err{platform::path_to_utf8(path) + ": " + description.error()};
     return description;
 }
 

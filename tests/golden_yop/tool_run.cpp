@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "runner/platform/path_text.hpp"
 #include "tests/golden_yop/suite_source_dir.hpp"
 
 namespace golden {
@@ -9,9 +10,9 @@ namespace {
 
 // Every child sees `home` as its home and `tool_text` as the tool it belongs to.
 ToolCommand with_home(ToolCommand command, const std::filesystem::path& home, const std::string& tool_text) {
-    command.env("HOME", home.string())
-        .env("USERPROFILE", home.string())
-        .env("VEK_HOME", (home / ".vek").string())
+    command.env("HOME", runner::platform::path_to_utf8(home))
+        .env("USERPROFILE", runner::platform::path_to_utf8(home))
+        .env("VEK_HOME", runner::platform::path_to_utf8(home / ".vek"))
         .env("YOP", tool_text)
         .env("LIVE", tool_text + " live");
     return command;

@@ -1,9 +1,10 @@
 #include "tools/yop/yopery.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <system_error>
+
+#include "tools/yop/path_variable.hpp"
 
 namespace yop {
 namespace {
@@ -20,9 +21,8 @@ void write_file(const std::filesystem::path& path, std::string_view content) {
 }  // namespace
 
 std::optional<std::filesystem::path> home_from_environment() {
-    if (const char* vek_home = std::getenv("VEK_HOME"); vek_home != nullptr && *vek_home != '\0') return vek_home;
-    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-        return std::filesystem::path(home) / ".vek";
+    if (auto vek_home = path_variable("VEK_HOME")) return vek_home;
+    if (auto home = path_variable("HOME")) return *home / ".vek";
     return std::nullopt;
 }
 

@@ -58,6 +58,8 @@ TEST(TimingEndToEnd, TheRunLogCarriesTheTimes) {
     std::ifstream file(log);
     std::stringstream content;
     content << file.rdbuf();
+    // Closed first: Windows does not remove a file that is still open.
+    file.close();
     std::remove(log.c_str());
     // Ignored cases are not run and have no time.
     EXPECT_EQ(mask_times(content.str()), "ignored ignored_plain\nok passes <T.TTTs>\n");
