@@ -61,7 +61,9 @@ using engine::TableRow;
 //     }
 //
 // The case's position is that of its name, which must follow the opening
-// parenthesis directly.
+// parenthesis directly, on the same line: under Clang a declaration whose
+// closing parenthesis is on a later line does not compile; under GCC a name
+// on a later line is recorded at the line and column after the parenthesis.
 //
 // A body that returns a value (runner::returns_status, runner::returns_message)
 // and can reach its end without returning one does not compile: from the
@@ -74,6 +76,17 @@ using engine::TableRow;
 // and hand over to a function-like one for the name and attributes: under
 // Clang a position taken inside a function-like macro is that of its closing
 // parenthesis.
+
+// Under Clang the line taken inside RUNNER_CASE_NAMED_ is that of its closing
+// parenthesis: when it differs from the macro's own, the name may stand on a
+// later line than the one recorded, and the declaration is refused. Under GCC
+// both are the macro's line, and a name wrapped onto the next line cannot be
+// told apart from one that follows the parenthesis directly.
+#define RUNNER_ONE_LINE_MESSAGE_(macro)                                                             \
+    "write " macro "( with the name, the attributes and the closing parenthesis on one line, "      \
+    "so that the position recorded is the name's; keep formatters from wrapping it "                \
+    "(clang-format: WhitespaceSensitiveMacros)"
+
 #define RUNNER_CASE                                                                            \
     RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
     static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
@@ -81,6 +94,9 @@ using engine::TableRow;
         RUNNER_CASE_NAMED_
 #define RUNNER_CASE_NAMED_(name, ...)                                                               \
     runner_case_site_##name{};                                                                      \
+    static_assert(decltype(runner_case_site_##name)::line ==                                        \
+                      ::runner::SourceLocation::current().line(),                                   \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_CASE"));                                         \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                        \
     static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
         runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
@@ -130,6 +146,9 @@ using engine::TableRow;
         RUNNER_BENCH_NAMED_
 #define RUNNER_BENCH_NAMED_(name, ...)                                                              \
     runner_case_site_##name{};                                                                      \
+    static_assert(decltype(runner_case_site_##name)::line ==                                        \
+                      ::runner::SourceLocation::current().line(),                                   \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_BENCH"));                                        \
     static void name(::runner::Bencher& bencher);                                                   \
     static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
         runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \

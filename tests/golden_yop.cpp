@@ -116,11 +116,3 @@ RUNNER_CASE(golden_stop_all, integration, returns_status) {
     GOLDEN_ASSERT_EXIT_CODE(run, "stop_all");
     return 0;
 }
-
-// Tests that call the cases directly build this file without its entry point.
-#ifndef GOLDEN_YOP_NO_MAIN
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}
-#endif

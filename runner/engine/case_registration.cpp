@@ -68,9 +68,9 @@ void write_returned_message(std::string_view message) {
     std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-void apply_attribute(CaseDescriptor& descriptor, const Ignore& ignore) {
+void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute) {
     descriptor.ignore = true;
-    descriptor.ignore_message = ignore.message;
+    descriptor.ignore_message = attribute.message;
 }
 
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation) {

@@ -23,15 +23,26 @@ namespace runner::engine {
 struct Ignore {
     std::optional<std::string> message;
 };
-inline Ignore ignore() { return {}; }
-inline Ignore ignore(std::string message) { return {std::move(message)}; }
+
+// runner::ignore() or runner::ignore("reason"). A function object rather than
+// two functions, so that `runner::ignore` written without its parentheses is a
+// value of a type of its own, which the declaration refuses by name.
+struct IgnoreMaker {
+    Ignore operator()() const { return {}; }
+    Ignore operator()(std::string message) const { return {std::move(message)}; }
+};
+inline constexpr IgnoreMaker ignore{};
 
 // The case passes only by failing, and with `required_text` only when the
-// failure's text contains it.
-inline PanicExpectation should_panic() { return PanicExpectation::expected(); }
-inline PanicExpectation should_panic(std::string required_text) {
-    return PanicExpectation::expected_with(std::move(required_text));
-}
+// failure's text contains it: runner::should_panic() or
+// runner::should_panic("required text"), a function object as ignore is.
+struct ShouldPanicMaker {
+    PanicExpectation operator()() const { return PanicExpectation::expected(); }
+    PanicExpectation operator()(std::string required_text) const {
+        return PanicExpectation::expected_with(std::move(required_text));
+    }
+};
+inline constexpr ShouldPanicMaker should_panic{};
 
 // The body returns a termination status: 0 is success, anything else fails
 // the case with a message naming the status.
@@ -42,6 +53,34 @@ inline constexpr ReturnsStatus returns_status{};
 struct ReturnsMessage {};
 inline constexpr ReturnsMessage returns_message{};
 
+// Whether a value of type `Attribute` may follow a case's name.
+template <class Attribute>
+inline constexpr bool is_case_attribute =
+    std::is_same_v<Attribute, Ignore> || std::is_same_v<Attribute, PanicExpectation> ||
+    std::is_same_v<Attribute, CaseKind> || std::is_same_v<Attribute, ReturnsStatus> ||
+    std::is_same_v<Attribute, ReturnsMessage>;
+
+// Refuses, with a message that says what was meant, an attribute that is not
+// one: it is the first thing a declaration instantiates, so that its message
+// is the first error and not one about the calls that follow.
+template <class Attribute>
+struct CheckedAttribute {
+    static_assert(!std::is_same_v<Attribute, IgnoreMaker>,
+                  "runner::ignore is an attribute maker: write runner::ignore() or runner::ignore(\"reason\")");
+    static_assert(!std::is_same_v<Attribute, ShouldPanicMaker>,
+                  "runner::should_panic is an attribute maker: write runner::should_panic() or "
+                  "runner::should_panic(\"required text\")");
+    static_assert(!std::is_convertible_v<Attribute, std::string_view>,
+                  "a text is not a case attribute: to give a reason write runner::ignore(\"...\"), "
+                  "to require a failure's text runner::should_panic(\"...\")");
+    static_assert(is_case_attribute<Attribute> || std::is_same_v<Attribute, IgnoreMaker> ||
+                      std::is_same_v<Attribute, ShouldPanicMaker> || std::is_convertible_v<Attribute, std::string_view>,
+                  "a case attribute must be runner::ignore(), runner::should_panic(), a runner::CaseKind, "
+                  "runner::returns_status or runner::returns_message; to give a reason write "
+                  "runner::ignore(\"...\")");
+    using type = Attribute;
+};
+
 // The return type of a case body declared with `attributes`.
 template <class... Attributes>
 using CaseBodyResult =
@@ -50,7 +89,7 @@ using CaseBodyResult =
 
 // Only named in decltype: the body's return type for the attributes given.
 template <class... Attributes>
-CaseBodyResult<std::decay_t<Attributes>...> case_body_result(const Attributes&...);
+CaseBodyResult<typename CheckedAttribute<std::decay_t<Attributes>>::type...> case_body_result(const Attributes&...);
 
 // Where a case is declared: its name and the position of the declaring
 // macro, whose name is `macro_length` characters long; the case's name follows
@@ -67,6 +106,7 @@ struct CaseDeclaration {
 // carried in the type to the part of the declaration that knows the name.
 template <std::uint_least32_t Line, std::uint_least32_t Column>
 struct MacroSite {
+    static constexpr std::uint_least32_t line = Line;
     static constexpr CaseDeclaration declaration(std::string_view name, const char* file, std::size_t macro_length) {
         return {name, file, Line, Column, macro_length};
     }
@@ -75,7 +115,7 @@ struct MacroSite {
 // The entry's answer to a termination status.
 EntryResult termination_result(int status);
 
-void apply_attribute(CaseDescriptor& descriptor, const Ignore& ignore);
+void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute);
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation);
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
 inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
@@ -116,6 +156,8 @@ inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_
 struct CaseRegistration {
     template <class Body, class... Attributes>
     CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
+        // A benchmark's attributes are checked here, as it names no body result.
+        static_assert(((sizeof(CheckedAttribute<std::decay_t<Attributes>>) > 0) && ...));
         CaseDescriptor descriptor = declared_case(declaration);
         (apply_attribute(descriptor, attributes), ...);
         descriptor.entry = entry_of(body);

@@ -72,7 +72,7 @@ void write_failure_text(std::string_view message, std::string_view location) {
         if (!first_failure_seen.exchange(true))
             emit(buffer, "note: run with `TEST_BACKTRACE=1` environment variable to display a backtrace\n");
     } else {
-        emit(buffer, backtrace_text(platform::stack_frames(64), *style));
+        emit(buffer, backtrace_text(platform::stack_frames(64), *style, location));
     }
 }
 

@@ -53,8 +53,3 @@ RUNNER_CASE(names_a_missing_file, integration) {
     if (!runner::golden::stderr_contains(run, "no-such-file"))
         RUNNER_FAIL("sort should name the missing file, got: " + runner::golden::stderr_text(run));
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

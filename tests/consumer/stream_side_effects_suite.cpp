@@ -284,8 +284,3 @@ RUNNER_CASE(z_later_case_still_captured) {
     print_through_every_facility("z");
     RUNNER_FAIL("fails, so that its captured output is shown");
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

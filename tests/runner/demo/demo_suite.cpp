@@ -55,8 +55,3 @@ RUNNER_CASE(thread_prints) {
     std::thread helper = runner::captured_thread([] { std::cout << "hello from a helper thread\n"; });
     helper.join();
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

@@ -20,8 +20,3 @@ RUNNER_CASE(india_fails_its_assertion, runner::CaseKind::Integration) {
     std::string greeting = "hello";
     RUNNER_ASSERT(greeting.size() == 4);
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

@@ -42,8 +42,3 @@ RUNNER_TABLE_CASE(word_message, words, runner::returns_message) {
 RUNNER_TABLE_CASE(word_status, words, runner::returns_status) { return row.size() == 2 ? 3 : 0; }
 
 RUNNER_TABLE_CASE(word_later, words, runner::ignore("not yet")) { RUNNER_FAIL("an ignored row must not run"); }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

@@ -11,8 +11,3 @@ static const std::vector numbers = {
 };
 
 RUNNER_TABLE_CASE(positive, numbers) { RUNNER_ASSERT_GT(row, 0); }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

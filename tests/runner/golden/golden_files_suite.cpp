@@ -54,8 +54,3 @@ RUNNER_CASE(binary_output_differs, integration) {
 RUNNER_CASE(golden_file_missing, integration) {
     CHECK_STDERR(golden_folder(), run_of(0, ""), "fruits");
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}

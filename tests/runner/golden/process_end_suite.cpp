@@ -201,8 +201,3 @@ RUNNER_CASE(child_waits_for_interrupt) {
     ::waitpid(child, &status, 0);
     RUNNER_FAIL("the child ended before the run");
 }
-
-int main(int argc, char** argv) {
-    runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());
-    return 0;
-}
