@@ -36,7 +36,7 @@ std::vector<std::string> in_order(std::vector<std::string> options) {
 
 TEST(PrintPaths, EveryPrintPathAndEveryThreadIsCapturedWithItsCase) {
     const std::vector<std::string> json = {"-Z", "unstable-options", "--format", "json"};
-    const std::vector<std::string> junit = {"-Z", "unstable-options", "--format", "junit"};
+    const std::vector<std::string> junit = {"-Z", "unstable-options", "--format", "junit", "--show-output"};
     const struct {
         const char* name;
         std::vector<std::string> options;

@@ -137,6 +137,8 @@ EntryResult prints_then_fails() {
 
 // Both cases wait (for a while at most) until the other one has started, then
 // print their lines from the case's thread and a thread of their own at once.
+// Each line is one call of a C stream function, which holds the stream for the
+// call: lines of one case's two threads interleave, but stay whole.
 std::atomic<int> concurrent_started{0};
 
 EntryResult prints_concurrently(const char* name) {
@@ -144,9 +146,10 @@ EntryResult prints_concurrently(const char* name) {
     for (int waited = 0; concurrent_started.load() < 2 && waited < 2000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::thread helper([name] {
-        for (int line = 0; line < 100; ++line) std::printf("%s helper %d\n", name, line);
+        for (int line = 0; line < 100; ++line)
+            std::fputs((std::string(name) + " helper " + std::to_string(line) + "\n").c_str(), stdout);
     });
-    for (int line = 0; line < 100; ++line) std::cout << name << " case " << line << "\n";
+    for (int line = 0; line < 100; ++line) std::printf("%s case %d\n", name, line);
     helper.join();
     return std::nullopt;
 }
