@@ -137,19 +137,24 @@ EntryResult prints_then_fails() {
 
 // Both cases wait (for a while at most) until the other one has started, then
 // print their lines from the case's thread and a thread of their own at once.
-// Each line is one call of a C stream function, which holds the stream for the
-// call: lines of one case's two threads interleave, but stay whole.
+// Each line is one write, through fputs or std::cout: the lines of one case's
+// two threads interleave, but stay whole. (A printf call may reach the
+// stream in pieces: mingw-w64's writes an unbuffered stream a character at a
+// time, and another thread's write can come in between.)
 std::atomic<int> concurrent_started{0};
+
+std::string numbered_line(const char* name, const char* thread, int line) {
+    return std::string(name) + " " + thread + " " + std::to_string(line) + "\n";
+}
 
 EntryResult prints_concurrently(const char* name) {
     ++concurrent_started;
     for (int waited = 0; concurrent_started.load() < 2 && waited < 2000; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::thread helper([name] {
-        for (int line = 0; line < 100; ++line)
-            std::fputs((std::string(name) + " helper " + std::to_string(line) + "\n").c_str(), stdout);
+        for (int line = 0; line < 100; ++line) std::fputs(numbered_line(name, "helper", line).c_str(), stdout);
     });
-    for (int line = 0; line < 100; ++line) std::printf("%s case %d\n", name, line);
+    for (int line = 0; line < 100; ++line) std::cout << numbered_line(name, "case", line);
     helper.join();
     return std::nullopt;
 }
