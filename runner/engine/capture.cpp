@@ -17,14 +17,19 @@ using platform::StandardStream;
 // A plain pointer to the buffer that a CaptureScope, or the thread itself
 // (see hand_over_capture), keeps alive: some C++ runtimes (mingw-w64's) run the
 // destructors of thread_local objects after freeing their storage, and the heap
-// does not survive that.
-thread_local const std::shared_ptr<CaptureBuffer>* attached_buffer = nullptr;
+// does not survive that. It sits in the platform's per-thread slot, which is
+// there before a new thread's C++ runtime is, when hand_over_capture sets it.
+const std::shared_ptr<CaptureBuffer>* attached() {
+    return static_cast<const std::shared_ptr<CaptureBuffer>*>(platform::thread_attachment());
+}
+
+void attach(const std::shared_ptr<CaptureBuffer>* buffer) { platform::attach_to_thread(buffer); }
 
 // Every write of a print facility ends here, on the writing thread: in its
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
-    if (attached_buffer != nullptr) {
-        (*attached_buffer)->append(bytes);
+    if (const std::shared_ptr<CaptureBuffer>* buffer = attached()) {
+        (*buffer)->append(bytes);
         return true;
     }
     platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes)
@@ -32,10 +37,13 @@ bool route_write(StandardStream stream, std::string_view bytes) {
     return static_cast<bool>(written);
 }
 
-std::uint64_t current_writer() { return attached_buffer != nullptr ? (*attached_buffer)->serial() : 0; }
+std::uint64_t current_writer() {
+    const std::shared_ptr<CaptureBuffer>* buffer = attached();
+    return buffer != nullptr ? (*buffer)->serial() : 0;
+}
 
 bool route_flush(StandardStream stream) {
-    if (attached_buffer != nullptr || stream == StandardStream::Error) return true;
+    if (attached() != nullptr || stream == StandardStream::Error) return true;
     return static_cast<bool>(console_flush_out());
 }
 
@@ -45,8 +53,10 @@ std::terminate_handler previous_terminate_handler = nullptr;
 // printed so far must not be lost with it.
 [[noreturn]] void dump_capture_and_terminate() {
     // Detached first, so that the fatal text itself reaches the console.
-    if (const std::shared_ptr<CaptureBuffer>* buffer = std::exchange(attached_buffer, nullptr))
+    if (const std::shared_ptr<CaptureBuffer>* buffer = attached()) {
+        attach(nullptr);
         (void)console_write_out((*buffer)->contents());
+    }
     console_hold_for_exit();
     if (previous_terminate_handler != nullptr) previous_terminate_handler();
     std::abort();
@@ -59,24 +69,25 @@ struct HandedOverCapture {
     std::shared_ptr<CaptureBuffer> buffer;
 
     ~HandedOverCapture() {
-        if (attached_buffer == &buffer) attached_buffer = nullptr;
+        if (attached() == &buffer) attach(nullptr);
     }
 };
 
 // The new thread keeps the buffer until it ends, however long it outlives
 // the case that started it.
 std::function<void()> hand_over_capture() {
-    if (attached_buffer == nullptr) return {};
-    return [buffer = *attached_buffer] {
+    const std::shared_ptr<CaptureBuffer>* attached_now = attached();
+    if (attached_now == nullptr) return {};
+    return [buffer = *attached_now] {
         auto kept = std::make_shared<HandedOverCapture>(HandedOverCapture{buffer});
-        attached_buffer = &kept->buffer;
+        attach(&kept->buffer);
         platform::keep_until_thread_ends(std::move(kept));
     };
 }
 
 // A forked child writes as a program of its own; the buffer belongs to the
 // parent's case.
-void detach_in_forked_child() { attached_buffer = nullptr; }
+void detach_in_forked_child() { attach(nullptr); }
 
 void flush_console_at_exit() { (void)console_flush_out(); }
 
@@ -104,13 +115,16 @@ std::string CaptureBuffer::take() {
 }
 
 std::shared_ptr<CaptureBuffer> current_capture() {
-    return attached_buffer != nullptr ? *attached_buffer : nullptr;
+    const std::shared_ptr<CaptureBuffer>* buffer = attached();
+    return buffer != nullptr ? *buffer : nullptr;
 }
 
 CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer)
-    : buffer_(std::move(buffer)), previous_(std::exchange(attached_buffer, buffer_ ? &buffer_ : nullptr)) {}
+    : buffer_(std::move(buffer)), previous_(attached()) {
+    attach(buffer_ ? &buffer_ : nullptr);
+}
 
-CaptureScope::~CaptureScope() { attached_buffer = previous_; }
+CaptureScope::~CaptureScope() { attach(previous_); }
 
 void install_stream_capture() {
     static const bool installed = [] {

@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "runner/platform/console.hpp"
+#include "runner/platform/standard_streams.windows.hpp"
 #include "runner/platform/windows_text.windows.hpp"
 
 namespace runner::platform {
@@ -17,23 +19,26 @@ bool is_console(HANDLE handle) {
 }
 
 // A console takes UTF-16 text whatever its code page; a pipe or a file takes the bytes as they are.
+// Both are written past the routing of the standard streams, which would hand
+// the reports back to the runner.
 IoStatus write_all(DWORD which, std::string_view bytes) {
     HANDLE handle = ::GetStdHandle(which);
     if (is_console(handle)) {
         const std::wstring text = windows::to_wide(bytes);
         std::wstring_view rest = text;
         while (!rest.empty()) {
-            DWORD written = 0;
-            const auto chunk = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 8192));
-            if (!::WriteConsoleW(handle, rest.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+            std::uint32_t written = 0;
+            const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(rest.size(), 8192));
+            if (!windows::unrouted_write_console(handle, rest.data(), chunk, &written))
+                return Err{IoError::last_os_error()};
             rest.remove_prefix(written);
         }
         return {};
     }
     while (!bytes.empty()) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!::WriteFile(handle, bytes.data(), chunk, &written, nullptr)) return Err{IoError::last_os_error()};
+        std::uint32_t written = 0;
+        const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        if (!windows::unrouted_write_file(handle, bytes.data(), chunk, &written)) return Err{IoError::last_os_error()};
         if (written == 0) return Err{IoError::custom(IoErrorKind::Other, "failed to write whole buffer")};
         bytes.remove_prefix(written);
     }

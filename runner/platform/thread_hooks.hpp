@@ -31,4 +31,13 @@ void on_fork_child(void (*handler)());
 // by the process's first thread are released with the process.
 void keep_until_thread_ends(std::shared_ptr<const void> object);
 
+// One pointer per thread for the runner's own use: null on a new thread, set
+// and read on the thread itself. It is held where the system keeps a thread's
+// values, so it is there from the thread's first instruction, in the function
+// that a ThreadStartHook returns too, and until the thread's very end; a C++
+// thread_local may be neither (mingw-w64's are kept by the thread library,
+// which sets up its own record of the thread after that function has run).
+const void* thread_attachment();
+void attach_to_thread(const void* value);
+
 }  // namespace runner::platform

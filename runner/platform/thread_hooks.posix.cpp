@@ -47,6 +47,19 @@ void on_every_thread_start(ThreadStartHook hook) { installed_hook.store(hook); }
 
 void on_fork_child(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 
+namespace {
+
+// The C library keeps thread_local values in the thread's own memory, in
+// place from its start until it is gone (unlike key values, which it clears
+// as the thread ends).
+thread_local const void* attachment = nullptr;
+
+}  // namespace
+
+const void* thread_attachment() { return attachment; }
+
+void attach_to_thread(const void* value) { attachment = value; }
+
 }  // namespace runner::platform
 
 // Defined by the program, this pthread_create comes before the C library's for
