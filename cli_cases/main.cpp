@@ -5,12 +5,12 @@
 #include <span>
 #include <string>
 #include <vector>
-
 #include "cli_cases/case_table.hpp"
 #include "cli_cases/settings.hpp"
 #include "runner/cli/option_table.hpp"
 #include "runner/cli/scan_arguments.hpp"
 #include "runner/platform/console.hpp"
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

@@ -7,6 +7,10 @@
 
 namespace runner {
 
+// The cases that RUNNER_CASE and RUNNER_TABLE_CASE declared in this
+// executable, as the table that run_suite takes.
+using engine::registered_cases;
+
 // The runner's entry: parses `arguments` (program name first), then shows the
 // help, rejects the command line, lists, or runs the cases of `table`, which
 // must be sorted by name. Returns the process's exit status: 0, or 101 after

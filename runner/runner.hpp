@@ -2,29 +2,17 @@
 
 // Everything a suite needs to declare its cases and hand them to the runner.
 
-#include "runner/engine/bencher.hpp"
-#include "runner/engine/capture.hpp"
-#include "runner/engine/case_descriptor.hpp"
+#include "runner/engine/case_attributes.hpp"
 #include "runner/engine/case_registration.hpp"
 #include "runner/engine/check_site.hpp"
 #include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
-#include "runner/platform/abandonment.hpp"
-#include "runner/run_suite.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace runner {
 
-// What a case must undo when the run abandons it (a temporary directory, a
-// child process group), and the steps that make or release such a thing.
-using platform::abandon_safe;
-using platform::AbandonUndo;
-using platform::Leftover;
-
 using engine::assert_equal;
 using engine::assert_true;
-using engine::Bencher;
-using engine::captured_thread;
 using engine::CaseDescriptor;
 using engine::CaseEntry;
 using engine::CaseKind;
@@ -32,10 +20,8 @@ using engine::EntryResult;
 using engine::expect_ok;
 using engine::fail_case;
 using engine::ignore;
-using engine::keep_alive;
 using engine::located;
 using engine::PanicExpectation;
-using engine::registered_cases;
 using engine::require_ok;
 using engine::returns_message;
 using engine::returns_status;
@@ -137,24 +123,6 @@ using engine::TableRow;
 #define RUNNER_ROW \
     ::runner::engine::RowSite{::runner::SourceLocation::current(), sizeof("RUNNER_ROW") - 1}.row RUNNER_ROW_NAMED_
 #define RUNNER_ROW_NAMED_(name, ...) (name, sizeof(#name) - 1, __VA_ARGS__)
-
-// Declares the benchmark `name`, as RUNNER_CASE does a case; its body gets
-// the runner::Bencher as `bencher`.
-#define RUNNER_BENCH                                                                           \
-    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
-                                                 ::runner::SourceLocation::current().column()> \
-        RUNNER_BENCH_NAMED_
-#define RUNNER_BENCH_NAMED_(name, ...)                                                              \
-    runner_case_site_##name{};                                                                      \
-    static_assert(decltype(runner_case_site_##name)::line ==                                        \
-                      ::runner::SourceLocation::current().line(),                                   \
-                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_BENCH"));                                        \
-    static void name(::runner::Bencher& bencher);                                                   \
-    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
-        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
-                                            sizeof("RUNNER_BENCH") - 1),                            \
-        &name __VA_OPT__(, ) __VA_ARGS__);                                                          \
-    static void name([[maybe_unused]] ::runner::Bencher& bencher)
 
 // The checks, as macros so that a failure names the position of the check's
 // first character and RUNNER_ASSERT can show its condition as written. Each

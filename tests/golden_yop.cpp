@@ -4,7 +4,7 @@
 // instead of comparing them (tests/golden_yop/golden_checks.hpp).
 
 #include <string>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 #include "tests/golden_yop/golden_checks.hpp"
 #include "tests/golden_yop/golden_home.hpp"

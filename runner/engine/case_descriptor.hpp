@@ -4,31 +4,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "runner/engine/case_attributes.hpp"
 
 namespace runner::engine {
 
-class Bencher;
-
-// What a plain case's entry returns: nothing on success, or a failure message.
-using EntryResult = std::optional<std::string>;
 using CaseFunction = std::function<EntryResult()>;
 using BenchFunction = std::function<void(Bencher&)>;
-
-// Picks a case's time thresholds and its JUnit class name.
-enum class CaseKind { Unit, Integration, Documentation, Unknown };
-
-// Whether a case passes only by raising a failure.
-struct PanicExpectation {
-    enum class Kind { None, Expected, ExpectedWithText };
-    Kind kind = Kind::None;
-    std::string required_text;  // only for ExpectedWithText
-
-    static PanicExpectation none() { return {}; }
-    static PanicExpectation expected() { return {Kind::Expected, {}}; }
-    static PanicExpectation expected_with(std::string text) {
-        return {Kind::ExpectedWithText, std::move(text)};
-    }
-};
 
 // How a case is started. Tables hold plain cases and benchmarks; selection
 // turns a benchmark into BenchmarkAsCase when benchmarks are not requested,
@@ -65,5 +48,15 @@ struct CaseDescriptor {
 
     bool is_benchmark() const { return entry.kind == CaseEntry::Kind::Benchmark; }
 };
+
+// Sorts `rows` by name (byte order) in place, keeping the order of rows with
+// one name, without a second copy of the rows.
+void sort_by_name(std::vector<CaseDescriptor>& rows);
+
+// Every case registered in this executable, sorted by name. Two cases with
+// one name end the process with status 101 and a message naming both positions.
+// The table is the registry itself, sorted in place, so that a run refers to
+// the one table rather than to a copy of it.
+const std::vector<CaseDescriptor>& registered_cases();
 
 }  // namespace runner::engine

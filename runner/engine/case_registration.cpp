@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <numeric>
+
+#include "runner/engine/case_descriptor.hpp"
 
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -62,6 +65,11 @@ EntryResult termination_result(int status) {
            ") which indicates a failure";
 }
 
+EntryResult shown_result(EntryResult result) {
+    if (result) write_returned_message(*result);
+    return result;
+}
+
 void write_returned_message(std::string_view message) {
     // One write, so that the line stays whole among other threads' writes.
     const std::string line = "Error: " + std::string(message) + "\n";
@@ -79,6 +87,9 @@ void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expecta
 
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind) { descriptor.kind = kind; }
 
+namespace {
+
+// A descriptor for the declared case, with its position and no entry yet.
 CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     // The macro's position is that of its name; the case's name stands after
     // the macro's name and its opening parenthesis.
@@ -94,6 +105,8 @@ CaseDescriptor declared_case(const CaseDeclaration& declaration) {
     return descriptor;
 }
 
+// A descriptor for one row of the table case `case_name`: named
+// "<case_name>::<row name>", at the position of the row's name.
 CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
                             std::size_t macro_length, std::size_t written_name_length) {
     // As for a case: the row's name follows the macro's name and its opening parenthesis.
@@ -109,7 +122,41 @@ CaseDescriptor declared_row(std::string_view case_name, std::string_view row_nam
     return descriptor;
 }
 
-void register_case(CaseDescriptor descriptor) { table().push_back(std::move(descriptor)); }
+CaseEntry entry_of(const CaseBody& body) {
+    if (body.returns_nothing != nullptr) {
+        return CaseEntry::plain_case([run = body.returns_nothing]() -> EntryResult {
+            run();
+            return std::nullopt;
+        });
+    }
+    if (body.returns_status != nullptr) {
+        return CaseEntry::plain_case([run = body.returns_status] { return termination_result(run()); });
+    }
+    if (body.returns_message != nullptr) {
+        return CaseEntry::plain_case([run = body.returns_message] { return shown_result(run()); });
+    }
+    return CaseEntry::benchmark_case(body.benchmark);
+}
+
+}  // namespace
+
+void register_declared_case(const CaseDeclaration& declaration, CaseBody body, AttributeSetter set,
+                            const void* attributes) {
+    CaseDescriptor descriptor = declared_case(declaration);
+    set(descriptor, attributes);
+    descriptor.entry = entry_of(body);
+    table().push_back(std::move(descriptor));
+}
+
+void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
+                       std::size_t macro_length, std::size_t written_name_length, RowBody body,
+                       RowValueCopy value, AttributeSetter set, const void* attributes) {
+    CaseDescriptor descriptor = declared_row(case_name, row_name, where, macro_length, written_name_length);
+    set(descriptor, attributes);
+    std::shared_ptr<const void> shared(value.copy(value.value), value.destroy);
+    descriptor.entry = CaseEntry::plain_case([body, shared] { return body.run(body.body, shared.get()); });
+    table().push_back(std::move(descriptor));
+}
 
 const std::vector<CaseDescriptor>& registered_cases() {
     std::vector<CaseDescriptor>& cases = table();

@@ -2,16 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
-#include "runner/engine/case_descriptor.hpp"
+#include "runner/engine/case_attributes.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
@@ -121,47 +118,52 @@ void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
 inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
 inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
 
-// A descriptor for the declared case, with its position and no entry yet.
-CaseDescriptor declared_case(const CaseDeclaration& declaration);
-
-// Adds `descriptor` to this executable's cases.
-void register_case(CaseDescriptor descriptor);
-
-inline CaseEntry entry_of(void (*body)()) {
-    return CaseEntry::plain_case([body]() -> EntryResult {
-        body();
-        return std::nullopt;
-    });
-}
-inline CaseEntry entry_of(int (*body)()) {
-    return CaseEntry::plain_case([body] { return termination_result(body()); });
-}
 // A body that returns a failure message shows it as a program shows its error
 // before it ends with a failure: "Error: " and the message as a line on
 // standard error, which is the case's captured output while capture is on.
 void write_returned_message(std::string_view message);
 
 // The body's result, its message written first when it has one.
-inline EntryResult shown_result(EntryResult result) {
-    if (result) write_returned_message(*result);
-    return result;
+EntryResult shown_result(EntryResult result);
+
+// The body of a declared case, whichever of its forms it has: a plain case's
+// that returns nothing, a termination status or a failure message, or a
+// benchmark's. Exactly one is set.
+struct CaseBody {
+    CaseBody(void (*body)()) : returns_nothing(body) {}
+    CaseBody(int (*body)()) : returns_status(body) {}
+    CaseBody(EntryResult (*body)()) : returns_message(body) {}
+    CaseBody(void (*body)(Bencher&)) : benchmark(body) {}
+
+    void (*returns_nothing)() = nullptr;
+    int (*returns_status)() = nullptr;
+    EntryResult (*returns_message)() = nullptr;
+    void (*benchmark)(Bencher&) = nullptr;
+};
+
+// Applies a declaration's attributes to the descriptor made for it.
+using AttributeSetter = void (*)(CaseDescriptor& descriptor, const void* attributes);
+
+// Adds the declared case, with its position, its body, and whatever `set`
+// applies from `attributes`, to this executable's cases.
+void register_declared_case(const CaseDeclaration& declaration, CaseBody body, AttributeSetter set,
+                            const void* attributes);
+
+// A setter for the attributes held by the lambda `Apply`.
+template <class Apply>
+void apply_held(CaseDescriptor& descriptor, const void* apply) {
+    (*static_cast<const Apply*>(apply))(descriptor);
 }
 
-inline CaseEntry entry_of(EntryResult (*body)()) {
-    return CaseEntry::plain_case([body] { return shown_result(body()); });
-}
-inline CaseEntry entry_of(void (*body)(Bencher&)) { return CaseEntry::benchmark_case(body); }
-
-// Registers a case while the program starts; one per declaration.
+// Registers a case while the program starts; one per declaration. Only the
+// attributes are applied here: the descriptor is made in the library.
 struct CaseRegistration {
     template <class Body, class... Attributes>
     CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
         // A benchmark's attributes are checked here, as it names no body result.
         static_assert(((sizeof(CheckedAttribute<std::decay_t<Attributes>>) > 0) && ...));
-        CaseDescriptor descriptor = declared_case(declaration);
-        (apply_attribute(descriptor, attributes), ...);
-        descriptor.entry = entry_of(body);
-        register_case(std::move(descriptor));
+        const auto apply = [&](CaseDescriptor& descriptor) { (apply_attribute(descriptor, attributes), ...); };
+        register_declared_case(declaration, body, &apply_held<decltype(apply)>, &apply);
     }
 };
 
@@ -201,50 +203,69 @@ struct RowSite {
 template <class Rows>
 using RowValue = typename std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>::value_type;
 
-// A descriptor for one row of the table case `case_name`: named
-// "<case_name>::<row name>", at the position of the row's name.
-CaseDescriptor declared_row(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
-                            std::size_t macro_length, std::size_t written_name_length);
+// The body of a table case, its row type erased: `run` calls `body`, cast
+// back to its own type, on a row's value.
+struct RowBody {
+    void (*body)();
+    EntryResult (*run)(void (*body)(), const void* value);
+};
+
+template <class Value, class Result>
+EntryResult run_row(void (*body)(), const void* value) {
+    const auto typed_body = reinterpret_cast<Result (*)(const Value&)>(body);
+    const Value& row_value = *static_cast<const Value*>(value);
+    if constexpr (std::is_void_v<Result>) {
+        typed_body(row_value);
+        return std::nullopt;
+    } else if constexpr (std::is_same_v<Result, int>) {
+        return termination_result(typed_body(row_value));
+    } else {
+        return shown_result(typed_body(row_value));
+    }
+}
+
+template <class Value, class Result>
+RowBody row_body(Result (*body)(const Value&)) {
+    return {reinterpret_cast<void (*)()>(body), &run_row<Value, Result>};
+}
+
+// A row's value, its type erased: the library keeps one copy, made by `copy`
+// and destroyed by `destroy`, which every run of the row's case shares.
+struct RowValueCopy {
+    const void* value;
+    void* (*copy)(const void* value);
+    void (*destroy)(void* value);
+};
 
 template <class Value>
-CaseEntry row_entry(void (*body)(const Value&), std::shared_ptr<const Value> value) {
-    return CaseEntry::plain_case([body, value]() -> EntryResult {
-        body(*value);
-        return std::nullopt;
-    });
+void* copy_row_value(const void* value) {
+    return new Value(*static_cast<const Value*>(value));
 }
 template <class Value>
-CaseEntry row_entry(int (*body)(const Value&), std::shared_ptr<const Value> value) {
-    return CaseEntry::plain_case([body, value] { return termination_result(body(*value)); });
+void destroy_row_value(void* value) {
+    delete static_cast<Value*>(value);
 }
-template <class Value>
-CaseEntry row_entry(EntryResult (*body)(const Value&), std::shared_ptr<const Value> value) {
-    return CaseEntry::plain_case([body, value] { return shown_result(body(*value)); });
-}
+
+// Adds the case of one row of the table case `case_name`, named
+// "<case_name>::<row name>" and positioned at the row's name, with the
+// attributes that `set` applies, to this executable's cases.
+void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
+                       std::size_t macro_length, std::size_t written_name_length, RowBody body,
+                       RowValueCopy value, AttributeSetter set, const void* attributes);
 
 // Registers one case per row of a table while the program starts; each row's
 // value is copied once and shared by the case's runs.
 struct TableRegistration {
     template <class Rows, class Body, class... Attributes>
     TableRegistration(std::string_view case_name, const Rows& rows, Body* body, const Attributes&... attributes) {
+        using Value = RowValue<Rows>;
+        const auto apply = [&](CaseDescriptor& descriptor) { (apply_attribute(descriptor, attributes), ...); };
         for (const auto& row : rows) {
-            CaseDescriptor descriptor =
-                declared_row(case_name, row.name, row.where, row.macro_length, row.written_name_length);
-            (apply_attribute(descriptor, attributes), ...);
-            descriptor.entry = row_entry(body, std::make_shared<const RowValue<Rows>>(row.value));
-            register_case(std::move(descriptor));
+            register_row_case(case_name, row.name, row.where, row.macro_length, row.written_name_length,
+                              row_body(body), {&row.value, &copy_row_value<Value>, &destroy_row_value<Value>},
+                              &apply_held<decltype(apply)>, &apply);
         }
     }
 };
-
-// Sorts `rows` by name (byte order) in place, keeping the order of rows with
-// one name, without a second copy of the rows.
-void sort_by_name(std::vector<CaseDescriptor>& rows);
-
-// Every case registered in this executable, sorted by name. Two cases with
-// one name end the process with status 101 and a message naming both positions.
-// The table is the registry itself, sorted in place, so that a run refers to
-// the one table rather than to a copy of it.
-const std::vector<CaseDescriptor>& registered_cases();
 
 }  // namespace runner::engine

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "runner/engine/comparison_checks.hpp"
@@ -72,8 +72,19 @@ struct Located {
     SourceLocation where;
 
     template <class... Arguments>
+        requires(!std::is_member_function_pointer_v<Check>)
     decltype(auto) operator()(Arguments&&... arguments) const {
-        return std::invoke(check, std::forward<Arguments>(arguments)..., where);
+        return check(std::forward<Arguments>(arguments)..., where);
+    }
+
+    template <class Object, class... Arguments>
+        requires std::is_member_function_pointer_v<Check>
+    decltype(auto) operator()(Object&& object, Arguments&&... arguments) const {
+        if constexpr (std::is_pointer_v<std::remove_cvref_t<Object>>) {
+            return ((*object).*check)(std::forward<Arguments>(arguments)..., where);
+        } else {
+            return (std::forward<Object>(object).*check)(std::forward<Arguments>(arguments)..., where);
+        }
     }
 };
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <algorithm>
 #include <concepts>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -117,9 +115,10 @@ bool holds_part(const Haystack& haystack, const Needle& needle) {
         static_assert(WalkableRange<Haystack>,
                       "RUNNER_ASSERT_CONTAINS takes a text and a text or character to find in it, "
                       "or a range and an element to find in it");
-        return std::find_if(std::begin(haystack), std::end(haystack),
-                            [&](const auto& element) { return static_cast<bool>(element == needle); }) !=
-               std::end(haystack);
+        for (const auto& element : haystack) {
+            if (static_cast<bool>(element == needle)) return true;
+        }
+        return false;
     }
 }
 

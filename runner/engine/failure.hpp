@@ -2,7 +2,7 @@
 
 #include <concepts>
 #include <cstddef>
-#include <iterator>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +10,14 @@
 #include <utility>
 
 #include "runner/vocabulary/debug_form.hpp"
-#include "runner/vocabulary/result.hpp"
 #include "runner/vocabulary/source_location.hpp"
 #include "runner/vocabulary/value_form.hpp"
+
+namespace runner {
+// Defined in runner/vocabulary/result.hpp, which whoever holds a Result has included.
+template <class T, class E>
+class Result;
+}  // namespace runner
 
 namespace runner::engine {
 
@@ -90,12 +95,19 @@ std::string text_difference(std::string_view left, std::string_view right);
 std::string element_difference(std::size_t index, const std::string& left, const std::string& right);
 std::string length_difference(std::size_t index, std::size_t left_size, std::size_t right_size);
 
+// Byte sequences (runner::Bytes): containers of std::uint8_t that are not texts.
+template <class T>
+concept ByteSequence = requires {
+    typename T::allocator_type;
+    requires std::same_as<typename T::value_type, std::uint8_t>;
+} && !requires { typename T::traits_type; };
+
 // Ranges whose elements are compared in order: not the unordered containers,
 // whose equality ignores order, and not byte sequences, whose failed equality
 // stays the three lines of the golden cases' output checks.
 template <class Left, class Right>
 concept OrderedRangePair =
-    WalkableRange<Left> && WalkableRange<Right> && !std::same_as<Left, Bytes> && !std::same_as<Right, Bytes> &&
+    WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> && !ByteSequence<Right> &&
     !requires { typename Left::hasher; } &&
     !requires { typename Right::hasher; } &&
     requires(const Left& left, const Right& right) { *std::begin(left) == *std::begin(right); };
@@ -121,8 +133,10 @@ std::string equality_details(const Left& left, const Right& right) {
             }
         }
         if (left_at == std::end(left) && right_at == std::end(right)) return {};
-        return length_difference(index, index + static_cast<std::size_t>(std::distance(left_at, std::end(left))),
-                                  index + static_cast<std::size_t>(std::distance(right_at, std::end(right))));
+        std::size_t left_size = index, right_size = index;
+        for (; left_at != std::end(left); ++left_at) ++left_size;
+        for (; right_at != std::end(right); ++right_at) ++right_size;
+        return length_difference(index, left_size, right_size);
     } else {
         return {};
     }

@@ -11,6 +11,7 @@
 
 #include "runner/golden/tool_run.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 #include "runner/vocabulary/source_location.hpp"

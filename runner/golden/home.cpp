@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "runner/abandonment.hpp"
 #include "runner/platform/directory_tree.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/temp_dir.hpp"

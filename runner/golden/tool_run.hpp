@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 #include "runner/vocabulary/source_location.hpp"

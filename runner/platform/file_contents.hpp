@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 

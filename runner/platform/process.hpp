@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
 

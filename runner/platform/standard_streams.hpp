@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runner/vocabulary/bytes.hpp"
+
 namespace runner::platform {
 
 enum class StandardStream { Output, Error };

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner {

@@ -6,12 +6,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 namespace runner {
-
-// Raw bytes, as a child process writes them or a file holds them.
-using Bytes = std::vector<std::uint8_t>;
 
 // The debug forms that failure messages show values in. Each overload takes
 // its type exactly: no value reaches a form through an implicit conversion
@@ -63,8 +59,7 @@ std::string debug_form(T* pointer) {
 // "nullptr".
 inline std::string debug_form(std::nullptr_t) { return "nullptr"; }
 
-// Bytes in decimal, as "[104, 105]"; "[]" when empty.
-std::string debug_form(const Bytes& bytes);
+// Bytes (runner/vocabulary/bytes.hpp) have theirs beside their type.
 
 // Text in quoted form: between double quotes, with \" \\ \t \r \n \0 escaped and
 // other non-printable characters written as \u{hex}.

@@ -2,11 +2,9 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -47,9 +45,10 @@ concept WalkableRange = requires(const T& range) {
 };
 
 // The type of a range's elements, as a copy of one would have it (bool for
-// std::vector<bool>, whose elements are proxies).
+// std::vector<bool>, whose elements are proxies but whose constant ones are
+// plain values).
 template <WalkableRange T>
-using RangeElement = typename std::iterator_traits<decltype(std::begin(std::declval<const T&>()))>::value_type;
+using RangeElement = std::remove_cvref_t<decltype(*std::begin(std::declval<const T&>()))>;
 
 // A class type shown through its operator<<.
 template <class T>
@@ -89,14 +88,14 @@ std::string value_form(const T& value) {
     } else if constexpr (value_form_parts::IsOptional<T>::value) {
         return value ? "optional(" + value_form(*value) + ")" : std::string("nullopt");
     } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
-        return std::apply(
-            [](const auto&... parts) {
-                std::string text = "(";
-                std::size_t index = 0;
-                ((text += (index++ == 0 ? "" : ", ") + value_form(parts)), ...);
-                return text + ")";
-            },
-            value);
+        // std::get of a tuple is found beside the tuple, whose header the
+        // caller has included.
+        return [&value]<std::size_t... I>(std::index_sequence<I...>) {
+            using std::get;
+            std::string text = "(";
+            ((text += (I == 0 ? "" : ", ") + value_form(get<I>(value))), ...);
+            return text + ")";
+        }(std::make_index_sequence<std::tuple_size_v<T>>{});
     } else {
         std::string text = "[";
         bool first = true;

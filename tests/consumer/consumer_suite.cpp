@@ -2,7 +2,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <runner/golden/golden_files.hpp>
 #include <runner/golden/home.hpp>
 #include <runner/golden/tool_run.hpp>
+#include <runner/run_suite.hpp>
 #include <runner/runner.hpp>
-
 #include <string>
 
 using runner::golden::GoldenFolder;

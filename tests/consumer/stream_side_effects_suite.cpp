@@ -13,7 +13,6 @@
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -28,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "tests/golden_yop/golden_home.hpp"
-
 #include <system_error>
 #include <utility>
 
+#include "runner/abandonment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/temp_dir.hpp"
 #include "runner/runner.hpp"

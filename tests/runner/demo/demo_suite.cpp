@@ -6,13 +6,13 @@
 // cases to run_suite with the command line. A case body fails only through
 // the checks (RUNNER_ASSERT_EQ, RUNNER_ASSERT, RUNNER_FAIL, ...), by raising
 // anything else, or by returning a failure message.
-
 #include <iostream>
 #include <numeric>
 #include <thread>
 #include <vector>
-
-#include "runner/runner.hpp"
+#include "runner/bench.hpp"
+#include "runner/run_suite.hpp"
+#include "runner/threads.hpp"
 
 RUNNER_BENCH(bench_sum) {
     std::vector<std::uint64_t> numbers(1024, 3);

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 #include <vector>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "runner/runner.hpp"
+#include "runner/bench.hpp"
+#include "runner/run_suite.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <regex>
 #include <sstream>
 
+#include "runner/engine/case_descriptor.hpp"
 #include "runner/engine/case_registration.hpp"
 #include "tests/runner/support/expected_file.hpp"
 #include "tests/runner/support/output_masks.hpp"

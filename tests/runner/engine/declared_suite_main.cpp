@@ -3,7 +3,7 @@
 // both files in name order, each with the position where it is declared.
 
 #include <string>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 RUNNER_CASE(alpha_passes) { RUNNER_ASSERT_EQ(1 + 1, 2); }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <numeric>
 #include <vector>
-
+#include "runner/bench.hpp"
 #include "runner/runner.hpp"
 
 RUNNER_CASE(bravo_should_panic, runner::should_panic(), runner::CaseKind::Integration) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/bench.hpp"
 #include "runner/runner.hpp"
 
 struct Settings {

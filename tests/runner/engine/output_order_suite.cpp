@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
-
 #include "runner/runner.hpp"
+#include "runner/threads.hpp"
 
 namespace {
 

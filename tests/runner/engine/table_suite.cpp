@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 struct Parity {

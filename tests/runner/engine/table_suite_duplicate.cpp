@@ -1,7 +1,7 @@
 // A table with two rows of one name: the suite stops at its start.
 
 #include <vector>
-
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 static const std::vector numbers = {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "runner/runner.hpp"
+#include "runner/vocabulary/bytes.hpp"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // (the line recorded could be another than the name's); one on a single line
 // builds under every compiler.
 
+#include "runner/bench.hpp"
 #include "runner/runner.hpp"
 
 #if defined(WRAPPED_NAME)

@@ -3,9 +3,9 @@
 // end-to-end test of what a golden-file mismatch reports.
 
 #include <string_view>
-
 #include "runner/golden/golden_files.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {

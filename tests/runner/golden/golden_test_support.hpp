@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runner/engine/case_descriptor.hpp"
 #include "tests/runner/support/temporary_directory.hpp"
 
 // Helpers of the golden suite's tests: private environment and temporary
@@ -9,7 +10,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>

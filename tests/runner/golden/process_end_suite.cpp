@@ -12,7 +12,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +23,7 @@
 #include <thread>
 
 #include "runner/platform/process.hpp"
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 #include "tests/golden_yop/golden_home.hpp"
 

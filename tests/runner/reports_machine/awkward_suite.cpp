@@ -9,8 +9,8 @@
 #include <numeric>
 #include <string>
 #include <vector>
-
-#include "runner/runner.hpp"
+#include "runner/bench.hpp"
+#include "runner/run_suite.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace {

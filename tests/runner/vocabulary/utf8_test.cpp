@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 
 namespace runner {
