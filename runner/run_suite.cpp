@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/cli/run_options.hpp"
+#include "runner/cli/test_protocol.hpp"
 #include "runner/engine/capture.hpp"
 #include "runner/engine/exit_guard.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -18,10 +21,12 @@
 #include "runner/platform/command_line.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/interruption.hpp"
+#include "runner/platform/marker_file.hpp"
 #include "runner/platform/orphans.hpp"
 #include "runner/platform/standard_descriptors.hpp"
 #include "runner/platform/watchdog.hpp"
 #include "runner/report/human_text.hpp"
+#include "runner/report/junit_file.hpp"
 #include "runner/report/reporter_factory.hpp"
 #include "runner/report/run_log.hpp"
 #include "runner/report/stdout_output.hpp"
@@ -74,8 +79,11 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     };
     engine::RunState state;
     state.show_output = options.show_output;
-    auto reporter = report::with_run_log(report::make_run_reporter(setup, *output), options.log_file,
-                                         report::LogPlace::BeforeReport);
+    // Outlives the reporter that writes into it.
+    report::MemoryOutput junit_document;
+    std::unique_ptr<engine::Reporter> console = report::make_run_reporter(setup, *output);
+    if (options.xml_output_file) console = report::with_junit_document(std::move(console), junit_document);
+    auto reporter = report::with_run_log(std::move(console), options.log_file, report::LogPlace::BeforeReport);
     if (!reporter) return io_error_status(reporter.error());
 
     // Also uncaptured: the cases' writes then share the reports' ordered path.
@@ -115,6 +123,10 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (reported == state.total) platform::end_adopted_orphans();
     Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
+    if (options.xml_output_file)
+        if (platform::IoStatus saved = report::save_whole_file(*options.xml_output_file, junit_document.text());
+            !saved)
+            return io_error_status(saved.error());
     return passed.value() ? 0 : failure_status;
 }
 
@@ -134,7 +146,25 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
         return failure_status;
     }
     if (const auto* failed = std::get_if<cli::WarningNotWritten>(&parsed)) return io_error_status(failed->error);
-    const cli::RunOptions& options = std::get<cli::RunOptions>(parsed);
+    cli::RunOptions& options = std::get<cli::RunOptions>(parsed);
+
+    // What a build system running this program asks through the environment.
+    Result<cli::TestProtocol, std::string> protocol = cli::read_test_protocol();
+    if (!protocol) {
+        (void)platform::write_stderr("error: " + protocol.error() + "\n");
+        return failure_status;
+    }
+    cli::apply_test_protocol(protocol.value(), options);
+    // Removed on every return from here on; a process that dies leaves it.
+    std::optional<platform::MarkerFile> under_way;
+    if (protocol.value().premature_exit_file) {
+        auto created = platform::MarkerFile::create(*protocol.value().premature_exit_file);
+        if (!created) return io_error_status(created.error());
+        under_way.emplace(std::move(created).value());
+    }
+    if (protocol.value().shard_status_file)
+        if (platform::IoStatus touched = platform::touch_file(*protocol.value().shard_status_file); !touched)
+            return io_error_status(touched.error());
     return options.list ? list(table, options) : run(table, options);
 }
 

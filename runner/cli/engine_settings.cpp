@@ -10,6 +10,7 @@ engine::SelectionSettings selection_settings(const RunOptions& options) {
         .ignored_mode = options.ignored_mode,
         .exclude_should_panic = options.exclude_should_panic,
         .run_benchmarks = options.run_benchmarks,
+        .shard = options.shard,
     };
 }
 

@@ -37,6 +37,11 @@ struct RunOptions {
     bool shuffle = false;
     std::optional<std::uint64_t> shuffle_seed;
     std::optional<engine::TimingOptions> timing;
+
+    // Not from the command line: what a build system running the program asks
+    // through the environment (test_protocol.hpp). Absent unless it asks.
+    std::optional<engine::Shard> shard;
+    std::optional<std::string> xml_output_file;
 };
 
 // The worker count when --test-threads is absent: TEST_THREADS, else the

@@ -34,8 +34,10 @@ bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings)
 
 platform::IoStatus for_each_selected(RunTable& table, const SelectionSettings& settings, bool benchmarks_as_cases,
                                      const std::function<platform::IoStatus(const CaseDescriptor&)>& each) {
+    std::uint64_t position = 0;  // among the rows selected so far, before sharding
     for (const CaseDescriptor& row : table.suite_rows()) {
         if (!is_selected(row, settings)) continue;
+        if (settings.shard && position++ % settings.shard->total != settings.shard->index) continue;
         const bool clear_ignore = clears_ignore(row, settings);
         const bool run_as_case = benchmarks_as_cases && row.is_benchmark();
         const CaseDescriptor* selected = &row;

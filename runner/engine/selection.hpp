@@ -55,8 +55,8 @@ bool is_selected(const CaseDescriptor& row, const SelectionSettings& settings);
 // clears the ignore flag of its own copy of the row.
 bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings);
 
-// Calls `each` with every row of `table` that `settings` select, in table
-// order, as the listing or run sees it: a row whose ignore flag selection
+// Calls `each` with every row of `table` that `settings` select (and, when
+// they name a shard, only the rows of that share), in table order, as the listing or run sees it: a row whose ignore flag selection
 // clears, or a benchmark that runs as a case when `benchmarks_as_cases`, is
 // copied into `table` with that change and passed as the copy; every other
 // row is passed as it is. Returns the first error of `each`.

@@ -46,7 +46,7 @@ Result<Home, IoError> Home::try_create() {
     // One step: a run abandoned meanwhile removes the home afterwards instead
     // of missing one made just then.
     return abandon_safe([]() -> Result<Home, IoError> {
-        auto path = create_home_dir(platform::system_temp_dir(), random_home_name);
+        auto path = create_home_dir(platform::run_temp_dir(), random_home_name);
         if (!path) return Err{std::move(path).error()};
         return Home(std::move(path).value());
     });

@@ -12,9 +12,9 @@
 namespace runner::golden {
 
 // A case's own home folder: ".tmp" and six random letters and digits in the
-// system's temporary folder, empty when it is made. Its owner removes it with
-// everything in it when destroyed, also while a failed check unwinds, and so
-// does the runner when it abandons the case or the run is interrupted.
+// run's temporary folder (platform::run_temp_dir), empty when it is made.
+// Its owner removes it with everything in it when destroyed, also while a
+// failed check unwinds, and so does the runner when it abandons the case or the run is interrupted.
 // Folders the tool made read-only are removed too; symbolic links in it are
 // removed, never followed. Errors while removing are ignored.
 class Home {

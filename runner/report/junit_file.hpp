@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runner/engine/reporter.hpp"
+#include "runner/report/report_output.hpp"
+
+namespace runner::report {
+
+// Report output kept in memory.
+class MemoryOutput final : public ReportOutput {
+public:
+    IoStatus write(std::string_view bytes) override {
+        text_ += bytes;
+        return {};
+    }
+    IoStatus flush() override { return {}; }
+
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// `reporter` and, after it, a JUnit reporter writing the run's document into
+// `document`, as one reporter. The document is the one --format junit would
+// print for the same run.
+std::unique_ptr<engine::Reporter> with_junit_document(std::unique_ptr<engine::Reporter> reporter,
+                                                      MemoryOutput& document);
+
+// Puts a file holding exactly `bytes` at `path` in one step: it is written
+// beside its place under a hidden name and then moved there, so that `path`
+// never holds part of it.
+IoStatus save_whole_file(const std::string& path, std::string_view bytes);
+
+}  // namespace runner::report
