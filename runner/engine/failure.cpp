@@ -10,6 +10,10 @@ void raise_failure(std::string message, SourceLocation where) {
     throw CaseFailure{std::move(message), where};
 }
 
+void raise_assertion_failure(std::string_view condition_text, SourceLocation where) {
+    raise_failure("assertion failed: " + std::string(condition_text), where);
+}
+
 std::string two_value_failure_message(std::string_view condition, std::optional<std::string_view> message,
                                       const std::string& left, const std::string& right) {
     std::string text = "assertion `";

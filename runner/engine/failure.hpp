@@ -39,10 +39,14 @@ struct CaseFailure {
     raise_failure(std::move(message), where);
 }
 
+// The failure of assert_true, out of line so that a file of cases compiles no
+// text handling for each check it holds.
+[[noreturn]] void raise_assertion_failure(std::string_view condition_text, SourceLocation where);
+
 // Fails with "assertion failed: " and the condition's source text when `condition` is false.
 inline void assert_true(bool condition, std::string_view condition_text,
                         SourceLocation where = SourceLocation::current()) {
-    if (!condition) raise_failure("assertion failed: " + std::string(condition_text), where);
+    if (!condition) raise_assertion_failure(condition_text, where);
 }
 
 // The three-line message of a failed check of two values: "assertion `",
