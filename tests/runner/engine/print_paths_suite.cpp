@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 #include "runner/threads.hpp"
 

@@ -11,6 +11,7 @@
 
 #include "runner/golden/home.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 RUNNER_CASE(alpha_passes) {}

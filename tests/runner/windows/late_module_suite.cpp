@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 
 namespace {
