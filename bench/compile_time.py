@@ -31,59 +31,57 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 CASES = 100
 
 
-def runner_unit(cases):
-    lines = ["#include <string>", "", '#include "runner/runner.hpp"', ""]
-    for i in range(cases):
-        lines.append(f"RUNNER_CASE(case_{i}) {{")
-        lines.append(f"    RUNNER_ASSERT({i} + 1 > {i});")
-        if cases > 1:
-            lines.append(f"    const int value = {i} * 3;")
-            lines.append(f"    RUNNER_ASSERT_EQ(value, {i * 3});")
-            if i % 2 == 0:
-                lines.append(f'    const std::string name = "case_{i}";')
-                lines.append(f'    RUNNER_ASSERT_EQ(name, "case_{i}");')
-            else:
-                lines.append(f"    RUNNER_ASSERT_LT(value, {i * 3 + 1});")
-        lines.append("}")
-    return "\n".join(lines) + "\n"
+def unit_writer(include, case, true, equal, less):
+    """A writer of units in one harness's spelling: `include` is the header's
+    include line, `case` names a case from its number, and `true`, `equal` and
+    `less` write a check of one condition or of two values."""
 
-
-def gtest_unit(cases):
-    lines = ["#include <string>", "", "#include <gtest/gtest.h>", ""]
-    for i in range(cases):
-        lines.append(f"TEST(Suite, case_{i}) {{")
-        lines.append(f"    ASSERT_TRUE({i} + 1 > {i});")
-        if cases > 1:
-            lines.append(f"    const int value = {i} * 3;")
-            lines.append(f"    ASSERT_EQ(value, {i * 3});")
-            if i % 2 == 0:
-                lines.append(f'    const std::string name = "case_{i}";')
-                lines.append(f'    ASSERT_EQ(name, "case_{i}");')
-            else:
-                lines.append(f"    ASSERT_LT(value, {i * 3 + 1});")
-        lines.append("}")
-    return "\n".join(lines) + "\n"
-
-
-def expression_unit(header):
-    # doctest and Catch2 share the form of their cases and checks.
     def unit(cases):
-        lines = ["#include <string>", "", f"#include <{header}>", ""]
+        lines = ["#include <string>", "", include, ""]
         for i in range(cases):
-            lines.append(f'TEST_CASE("case_{i}") {{')
-            lines.append(f"    REQUIRE({i} + 1 > {i});")
+            lines.append(case(i) + " {")
+            lines.append(f"    {true(f'{i} + 1 > {i}')};")
             if cases > 1:
                 lines.append(f"    const int value = {i} * 3;")
-                lines.append(f"    REQUIRE(value == {i * 3});")
+                lines.append(f"    {equal('value', str(i * 3))};")
                 if i % 2 == 0:
                     lines.append(f'    const std::string name = "case_{i}";')
-                    lines.append(f'    REQUIRE(name == "case_{i}");')
+                    expected_name = f'"case_{i}"'
+                    lines.append(f"    {equal('name', expected_name)};")
                 else:
-                    lines.append(f"    REQUIRE(value < {i * 3 + 1});")
+                    lines.append(f"    {less('value', str(i * 3 + 1))};")
             lines.append("}")
         return "\n".join(lines) + "\n"
 
     return unit
+
+
+runner_unit = unit_writer(
+    '#include "runner/runner.hpp"',
+    lambda i: f"RUNNER_CASE(case_{i})",
+    lambda condition: f"RUNNER_ASSERT({condition})",
+    lambda left, right: f"RUNNER_ASSERT_EQ({left}, {right})",
+    lambda left, right: f"RUNNER_ASSERT_LT({left}, {right})",
+)
+
+gtest_unit = unit_writer(
+    "#include <gtest/gtest.h>",
+    lambda i: f"TEST(Suite, case_{i})",
+    lambda condition: f"ASSERT_TRUE({condition})",
+    lambda left, right: f"ASSERT_EQ({left}, {right})",
+    lambda left, right: f"ASSERT_LT({left}, {right})",
+)
+
+
+def expression_unit(header):
+    # doctest and Catch2 share the form of their cases and checks.
+    return unit_writer(
+        f"#include <{header}>",
+        lambda i: f'TEST_CASE("case_{i}")',
+        lambda condition: f"REQUIRE({condition})",
+        lambda left, right: f"REQUIRE({left} == {right})",
+        lambda left, right: f"REQUIRE({left} < {right})",
+    )
 
 
 # (column, header whose presence says the harness is installed, unit writer).
