@@ -188,9 +188,11 @@ TEST(BacktraceSuite, TheShortFormShowsTheCheckAndTheSuitesFramesOnly) {
         {"fails_in_a_helper_through_std_function", backtrace_source_position("RUNNER_ASSERT_GT"),
          {"check_positive(int)", "fails_in_a_helper_through_std_function()"}},
         {"fails_in_a_lambda_through_std_invoke", backtrace_source_position("RUNNER_ASSERT_EQ"),
-         {"fails_in_a_lambda_through_std_invoke()::{lambda(int)#1}::operator()(int) const",
+         {"fails_in_a_lambda_through_std_invoke()::<lambda>::operator()(int) const",
           "fails_in_a_lambda_through_std_invoke()"}},
     };
+    // A lambda's name is the compiler's own: {lambda(int)#1} under GCC, $_0 under Clang.
+    const std::regex lambda_name(R"(\{lambda\([^)]*\)#[0-9]+\}|\$_[0-9]+)");
     for (const auto& row : rows) {
         SCOPED_TRACE(row.case_name);
         ChildResult result = run_child(BACKTRACE_SUITE, {"--exact", row.case_name}, {{"TEST_BACKTRACE", "1"}});
@@ -200,7 +202,8 @@ TEST(BacktraceSuite, TheShortFormShowsTheCheckAndTheSuitesFramesOnly) {
         ASSERT_NE(end, std::string::npos) << result.out;
         std::vector<std::string> entries;
         for (const std::string& line : lines_of(result.out.substr(start, end - start)))
-            if (line.size() > 6 && line.compare(4, 2, ": ") == 0) entries.push_back(line.substr(6));
+            if (line.size() > 6 && line.compare(4, 2, ": ") == 0)
+                entries.push_back(std::regex_replace(line.substr(6), lambda_name, "<lambda>"));
         std::vector<std::string> expected = {"the failing check"};
         expected.insert(expected.end(), row.suite_frames.begin(), row.suite_frames.end());
         EXPECT_EQ(entries, expected) << result.out;
