@@ -7,6 +7,10 @@
 
 namespace runner {
 
+// What a hand-built row's plain entry returns: nothing on success, or a
+// failure message.
+using engine::EntryResult;
+
 // The cases that RUNNER_CASE and RUNNER_TABLE_CASE declared in this
 // executable, as the table that run_suite takes.
 using engine::registered_cases;

@@ -16,7 +16,6 @@ using engine::assert_true;
 using engine::CaseDescriptor;
 using engine::CaseEntry;
 using engine::CaseKind;
-using engine::EntryResult;
 using engine::expect_ok;
 using engine::fail_case;
 using engine::ignore;
@@ -40,7 +39,9 @@ using engine::TableRow;
 // runner::ignore("reason"), runner::should_panic() or
 // runner::should_panic("required text"), a runner::CaseKind (Unit when none
 // is given), and runner::returns_status or runner::returns_message for a body
-// that returns a termination status or a failure message instead of nothing.
+// that returns a termination status or a failure message (a
+// std::optional<std::string>, for which the file includes <optional>) instead
+// of nothing.
 //
 //     RUNNER_CASE(parses_an_empty_line, runner::CaseKind::Integration) {
 //         RUNNER_ASSERT_EQ(parse(""), Parsed{});
@@ -84,10 +85,11 @@ using engine::TableRow;
                       ::runner::SourceLocation::current().line(),                                   \
                   RUNNER_ONE_LINE_MESSAGE_("RUNNER_CASE"));                                         \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                        \
-    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
+    static constexpr ::runner::engine::CaseDeclaration runner_case_declaration_##name =             \
         runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
-                                            sizeof("RUNNER_CASE") - 1),                             \
-        &name __VA_OPT__(, ) __VA_ARGS__);                                                          \
+                                            sizeof("RUNNER_CASE") - 1);                             \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
+        runner_case_declaration_##name, &name __VA_OPT__(, ) __VA_ARGS__);                          \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
 
 // Declares the table case `name` over `rows`: one case per row, named after

@@ -1,21 +1,18 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
 
 namespace runner::engine {
 
-// What a case declaration names: the parts of a case that its attributes and
-// its body's result are made of. Kept apart from case_descriptor.hpp so that
-// declaring a case needs no more than strings and optionals.
+// What a case declaration names: the parts of a case that its attributes are
+// made of. Kept apart from case_descriptor.hpp so that declaring a case needs
+// no more than strings: <optional> alone costs a one-case file a twentieth of
+// its compile time, and more where a type holding one is completed.
 
 class Bencher;
 struct CaseDescriptor;
 struct CaseEntry;
-
-// What a plain case's entry returns: nothing on success, or a failure message.
-using EntryResult = std::optional<std::string>;
 
 // Picks a case's time thresholds and its JUnit class name.
 enum class CaseKind { Unit, Integration, Documentation, Unknown };
@@ -26,11 +23,11 @@ struct PanicExpectation {
     Kind kind = Kind::None;
     std::string required_text;  // only for ExpectedWithText
 
-    static PanicExpectation none() { return {}; }
-    static PanicExpectation expected() { return {Kind::Expected, {}}; }
-    static PanicExpectation expected_with(std::string text) {
-        return {Kind::ExpectedWithText, std::move(text)};
-    }
+    // Out of line, as the attribute makers are: every file of cases reads
+    // this header, and a body here that makes a string costs each of them.
+    static PanicExpectation none();
+    static PanicExpectation expected();
+    static PanicExpectation expected_with(std::string text);
 };
 
 }  // namespace runner::engine

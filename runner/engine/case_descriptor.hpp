@@ -10,6 +10,13 @@
 
 namespace runner::engine {
 
+// What a plain case's entry returns: nothing on success, or a failure message.
+using EntryResult = std::optional<std::string>;
+
+// The entry's answer to a termination status: success for 0, else a message
+// naming the status.
+EntryResult termination_result(int status);
+
 using CaseFunction = std::function<EntryResult()>;
 using BenchFunction = std::function<void(Bencher&)>;
 

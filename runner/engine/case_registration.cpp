@@ -65,20 +65,35 @@ EntryResult termination_result(int status) {
            ") which indicates a failure";
 }
 
+namespace {
+
+// A body that returns a failure message shows it as a program shows its error
+// before it ends with a failure: "Error: " and the message as a line on
+// standard error, which is the case's captured output while capture is on.
 EntryResult shown_result(EntryResult result) {
-    if (result) write_returned_message(*result);
+    if (result) {
+        // One write, so that the line stays whole among other threads' writes.
+        const std::string line = "Error: " + *result + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
     return result;
 }
 
-void write_returned_message(std::string_view message) {
-    // One write, so that the line stays whole among other threads' writes.
-    const std::string line = "Error: " + std::string(message) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+}  // namespace
+
+Ignore IgnoreMaker::operator()() const { return {}; }
+
+Ignore IgnoreMaker::operator()(std::string message) const { return {true, std::move(message)}; }
+
+PanicExpectation ShouldPanicMaker::operator()() const { return PanicExpectation::expected(); }
+
+PanicExpectation ShouldPanicMaker::operator()(std::string required_text) const {
+    return PanicExpectation::expected_with(std::move(required_text));
 }
 
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute) {
     descriptor.ignore = true;
-    descriptor.ignore_message = attribute.message;
+    if (attribute.has_message) descriptor.ignore_message = attribute.message;
 }
 
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation) {
@@ -123,19 +138,42 @@ CaseDescriptor declared_row(std::string_view case_name, std::string_view row_nam
 }
 
 CaseEntry entry_of(const CaseBody& body) {
-    if (body.returns_nothing != nullptr) {
-        return CaseEntry::plain_case([run = body.returns_nothing]() -> EntryResult {
-            run();
+    switch (body.form) {
+        case BodyForm::ReturnsNothing:
+            return CaseEntry::plain_case([run = body.function]() -> EntryResult {
+                run();
+                return std::nullopt;
+            });
+        case BodyForm::ReturnsStatus:
+            return CaseEntry::plain_case([run = reinterpret_cast<int (*)()>(body.function)] {
+                return termination_result(run());
+            });
+        case BodyForm::ReturnsMessage:
+            return CaseEntry::plain_case([run = reinterpret_cast<EntryResult (*)()>(body.function)] {
+                return shown_result(run());
+            });
+        case BodyForm::Benchmark:
+            break;
+    }
+    return CaseEntry::benchmark_case(reinterpret_cast<void (*)(Bencher&)>(body.function));
+}
+
+// Runs a table case's body on a row's value through the body's run_row.
+EntryResult run_row_body(const RowBody& body, const void* value) {
+    using RunRow = void (*)(void (*body)(), const void* value);
+    switch (body.form) {
+        case BodyForm::ReturnsNothing:
+            reinterpret_cast<RunRow>(body.run)(body.body, value);
             return std::nullopt;
-        });
+        case BodyForm::ReturnsStatus:
+            return termination_result(reinterpret_cast<int (*)(void (*)(), const void*)>(body.run)(body.body, value));
+        case BodyForm::ReturnsMessage:
+            return shown_result(reinterpret_cast<EntryResult (*)(void (*)(), const void*)>(body.run)(body.body, value));
+        case BodyForm::Benchmark:
+            break;
     }
-    if (body.returns_status != nullptr) {
-        return CaseEntry::plain_case([run = body.returns_status] { return termination_result(run()); });
-    }
-    if (body.returns_message != nullptr) {
-        return CaseEntry::plain_case([run = body.returns_message] { return shown_result(run()); });
-    }
-    return CaseEntry::benchmark_case(body.benchmark);
+    // row_body never makes one: a table's body takes a row, a benchmark's a Bencher.
+    return "a table case's body cannot be a benchmark's";
 }
 
 }  // namespace
@@ -143,9 +181,13 @@ CaseEntry entry_of(const CaseBody& body) {
 void register_declared_case(const CaseDeclaration& declaration, CaseBody body, AttributeSetter set,
                             const void* attributes) {
     CaseDescriptor descriptor = declared_case(declaration);
-    set(descriptor, attributes);
+    if (set != nullptr) set(descriptor, attributes);
     descriptor.entry = entry_of(body);
     table().push_back(std::move(descriptor));
+}
+
+CaseRegistration::CaseRegistration(const CaseDeclaration& declaration, CaseBody body) {
+    register_declared_case(declaration, body, nullptr, nullptr);
 }
 
 void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
@@ -154,7 +196,7 @@ void register_row_case(std::string_view case_name, std::string_view row_name, co
     CaseDescriptor descriptor = declared_row(case_name, row_name, where, macro_length, written_name_length);
     set(descriptor, attributes);
     std::shared_ptr<const void> shared(value.copy(value.value), value.destroy);
-    descriptor.entry = CaseEntry::plain_case([body, shared] { return body.run(body.body, shared.get()); });
+    descriptor.entry = CaseEntry::plain_case([body, shared] { return run_row_body(body, shared.get()); });
     table().push_back(std::move(descriptor));
 }
 

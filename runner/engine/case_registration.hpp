@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,17 +15,19 @@ namespace runner::engine {
 // Attributes a case declaration may carry next to its name (RUNNER_CASE in
 // runner/runner.hpp). A case kind (CaseKind::Integration, ...) is an attribute too.
 
-// The case is skipped unless the run asks for ignored cases.
+// The case is skipped unless the run asks for ignored cases; with a reason
+// when `has_message`.
 struct Ignore {
-    std::optional<std::string> message;
+    bool has_message = false;
+    std::string message;
 };
 
 // runner::ignore() or runner::ignore("reason"). A function object rather than
 // two functions, so that `runner::ignore` written without its parentheses is a
 // value of a type of its own, which the declaration refuses by name.
 struct IgnoreMaker {
-    Ignore operator()() const { return {}; }
-    Ignore operator()(std::string message) const { return {std::move(message)}; }
+    Ignore operator()() const;
+    Ignore operator()(std::string message) const;
 };
 inline constexpr IgnoreMaker ignore{};
 
@@ -34,10 +35,8 @@ inline constexpr IgnoreMaker ignore{};
 // failure's text contains it: runner::should_panic() or
 // runner::should_panic("required text"), a function object as ignore is.
 struct ShouldPanicMaker {
-    PanicExpectation operator()() const { return PanicExpectation::expected(); }
-    PanicExpectation operator()(std::string required_text) const {
-        return PanicExpectation::expected_with(std::move(required_text));
-    }
+    PanicExpectation operator()() const;
+    PanicExpectation operator()(std::string required_text) const;
 };
 inline constexpr ShouldPanicMaker should_panic{};
 
@@ -46,7 +45,8 @@ inline constexpr ShouldPanicMaker should_panic{};
 struct ReturnsStatus {};
 inline constexpr ReturnsStatus returns_status{};
 
-// The body returns an EntryResult: nothing on success, else the failure message.
+// The body returns a std::optional<std::string> (an EntryResult): nothing on
+// success, else the failure message.
 struct ReturnsMessage {};
 inline constexpr ReturnsMessage returns_message{};
 
@@ -78,11 +78,25 @@ struct CheckedAttribute {
     using type = Attribute;
 };
 
+// The result type of a body declared with runner::returns_message,
+// std::optional<std::string>. This header leaves <optional> out (see
+// case_attributes.hpp), so the type is named through std::make_optional,
+// which argument-dependent lookup finds where the case is declared: a file
+// whose bodies return std::nullopt includes <optional> itself.
+template <class Text>
+struct MessageResult {
+    static_assert(requires(Text text) { make_optional(std::move(text)); },
+                  "a body declared with runner::returns_message returns a std::optional<std::string>: "
+                  "include <optional> before declaring it");
+    using type = decltype(make_optional(std::declval<Text>()));
+};
+
 // The return type of a case body declared with `attributes`.
 template <class... Attributes>
-using CaseBodyResult =
-    std::conditional_t<(std::is_same_v<Attributes, ReturnsStatus> || ...), int,
-                       std::conditional_t<(std::is_same_v<Attributes, ReturnsMessage> || ...), EntryResult, void>>;
+using CaseBodyResult = typename std::conditional_t<
+    (std::is_same_v<Attributes, ReturnsStatus> || ...), std::type_identity<int>,
+    std::conditional_t<(std::is_same_v<Attributes, ReturnsMessage> || ...), MessageResult<std::string>,
+                       std::type_identity<void>>>::type;
 
 // Only named in decltype: the body's return type for the attributes given.
 template <class... Attributes>
@@ -109,43 +123,37 @@ struct MacroSite {
     }
 };
 
-// The entry's answer to a termination status.
-EntryResult termination_result(int status);
-
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute);
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation);
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
 inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
 inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
 
-// A body that returns a failure message shows it as a program shows its error
-// before it ends with a failure: "Error: " and the message as a line on
-// standard error, which is the case's captured output while capture is on.
-void write_returned_message(std::string_view message);
+// What a body returns, and so how its case's entry calls it.
+enum class BodyForm { ReturnsNothing, ReturnsStatus, ReturnsMessage, Benchmark };
 
-// The body's result, its message written first when it has one.
-EntryResult shown_result(EntryResult result);
+template <class Result>
+inline constexpr BodyForm form_returning = std::is_void_v<Result>           ? BodyForm::ReturnsNothing
+                                           : std::is_same_v<Result, int> ? BodyForm::ReturnsStatus
+                                                                         : BodyForm::ReturnsMessage;
 
-// The body of a declared case, whichever of its forms it has: a plain case's
-// that returns nothing, a termination status or a failure message, or a
-// benchmark's. Exactly one is set.
+// The body of a declared case, its type erased (a message's type is not
+// named here): the library casts `function` back to the type `form` gives.
 struct CaseBody {
-    CaseBody(void (*body)()) : returns_nothing(body) {}
-    CaseBody(int (*body)()) : returns_status(body) {}
-    CaseBody(EntryResult (*body)()) : returns_message(body) {}
-    CaseBody(void (*body)(Bencher&)) : benchmark(body) {}
+    BodyForm form;
+    void (*function)();
 
-    void (*returns_nothing)() = nullptr;
-    int (*returns_status)() = nullptr;
-    EntryResult (*returns_message)() = nullptr;
-    void (*benchmark)(Bencher&) = nullptr;
+    template <class Result>
+    CaseBody(Result (*body)()) : form(form_returning<Result>), function(reinterpret_cast<void (*)()>(body)) {}
+    CaseBody(void (*body)(Bencher&)) : form(BodyForm::Benchmark), function(reinterpret_cast<void (*)()>(body)) {}
 };
 
 // Applies a declaration's attributes to the descriptor made for it.
 using AttributeSetter = void (*)(CaseDescriptor& descriptor, const void* attributes);
 
 // Adds the declared case, with its position, its body, and whatever `set`
-// applies from `attributes`, to this executable's cases.
+// applies from `attributes` (nothing when `set` is null), to this
+// executable's cases.
 void register_declared_case(const CaseDeclaration& declaration, CaseBody body, AttributeSetter set,
                             const void* attributes);
 
@@ -155,11 +163,15 @@ void apply_held(CaseDescriptor& descriptor, const void* apply) {
     (*static_cast<const Apply*>(apply))(descriptor);
 }
 
-// Registers a case while the program starts; one per declaration. Only the
-// attributes are applied here: the descriptor is made in the library.
+// Registers a case while the program starts; one per declaration. The
+// descriptor is made in the library, and a declaration without attributes,
+// the most common kind, instantiates nothing here.
 struct CaseRegistration {
-    template <class Body, class... Attributes>
-    CaseRegistration(const CaseDeclaration& declaration, Body* body, const Attributes&... attributes) {
+    CaseRegistration(const CaseDeclaration& declaration, CaseBody body);
+
+    template <class... Attributes>
+        requires(sizeof...(Attributes) > 0)
+    CaseRegistration(const CaseDeclaration& declaration, CaseBody body, const Attributes&... attributes) {
         // A benchmark's attributes are checked here, as it names no body result.
         static_assert(((sizeof(CheckedAttribute<std::decay_t<Attributes>>) > 0) && ...));
         const auto apply = [&](CaseDescriptor& descriptor) { (apply_attribute(descriptor, attributes), ...); };
@@ -203,30 +215,24 @@ struct RowSite {
 template <class Rows>
 using RowValue = typename std::remove_cvref_t<decltype(*std::begin(std::declval<const Rows&>()))>::value_type;
 
-// The body of a table case, its row type erased: `run` calls `body`, cast
-// back to its own type, on a row's value.
+// The body of a table case, its types erased: `run` is run_row for the
+// row's value type and the body's result, which the library casts back by
+// `form` and calls on `body` and a row's value.
 struct RowBody {
+    BodyForm form;
     void (*body)();
-    EntryResult (*run)(void (*body)(), const void* value);
+    void (*run)();
 };
 
 template <class Value, class Result>
-EntryResult run_row(void (*body)(), const void* value) {
-    const auto typed_body = reinterpret_cast<Result (*)(const Value&)>(body);
-    const Value& row_value = *static_cast<const Value*>(value);
-    if constexpr (std::is_void_v<Result>) {
-        typed_body(row_value);
-        return std::nullopt;
-    } else if constexpr (std::is_same_v<Result, int>) {
-        return termination_result(typed_body(row_value));
-    } else {
-        return shown_result(typed_body(row_value));
-    }
+Result run_row(void (*body)(), const void* value) {
+    return reinterpret_cast<Result (*)(const Value&)>(body)(*static_cast<const Value*>(value));
 }
 
 template <class Value, class Result>
 RowBody row_body(Result (*body)(const Value&)) {
-    return {reinterpret_cast<void (*)()>(body), &run_row<Value, Result>};
+    return {form_returning<Result>, reinterpret_cast<void (*)()>(body),
+            reinterpret_cast<void (*)()>(&run_row<Value, Result>)};
 }
 
 // A row's value, its type erased: the library keeps one copy, made by `copy`

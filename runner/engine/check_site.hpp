@@ -19,8 +19,8 @@ namespace runner::engine {
 struct CheckSite {
     SourceLocation where;
 
-    void assert_that(bool condition, std::string_view condition_text) const {
-        engine::assert_true(condition, condition_text, where);
+    void assert_that(bool condition, const char* condition_text) const {
+        if (!condition) raise_assertion_failure(condition_text, where);
     }
 
     template <class... Arguments>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <concepts>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -47,7 +46,7 @@ RUNNER_DEFINE_RELATION(GreaterOrEqual, >=, cmp_greater_equal)
 
 // The message of a failed relation check.
 template <class Relation, class Left, class Right>
-std::string relation_message(const Left& left, const Right& right, std::optional<std::string_view> message) {
+std::string relation_message(const Left& left, const Right& right, const std::string_view* message) {
     return comparison_failure_message(Relation::text, message, checked_value_form(left), checked_value_form(right));
 }
 
@@ -56,18 +55,18 @@ std::string relation_message(const Left& left, const Right& right, std::optional
 template <class Relation, class Left, class Right>
 void assert_relation(const Left& left, const Right& right,
                      SourceLocation where = SourceLocation::current()) {
-    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, std::nullopt), where);
+    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, nullptr), where);
 }
 
 template <class Relation, class Left, class Right>
 void assert_relation(const Left& left, const Right& right, std::string_view message,
                      SourceLocation where = SourceLocation::current()) {
-    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, message), where);
+    if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, &message), where);
 }
 
 // The message of a failed nearness check: the two values' lines, then the
 // tolerance's.
-std::string nearness_failure_message(std::optional<std::string_view> message, const std::string& left,
+std::string nearness_failure_message(const std::string_view* message, const std::string& left,
                                      const std::string& right, const std::string& tolerance);
 
 // Whether two numbers lie at most `tolerance` apart. A NaN is near nothing.
@@ -85,7 +84,7 @@ template <class Left, class Right, class Tolerance>
 void assert_near(const Left& left, const Right& right, const Tolerance& tolerance,
                  SourceLocation where = SourceLocation::current()) {
     if (!is_near(left, right, tolerance))
-        raise_failure(nearness_failure_message(std::nullopt, checked_value_form(left), checked_value_form(right),
+        raise_failure(nearness_failure_message(nullptr, checked_value_form(left), checked_value_form(right),
                                                checked_value_form(tolerance)),
                       where);
 }
@@ -94,7 +93,7 @@ template <class Left, class Right, class Tolerance>
 void assert_near(const Left& left, const Right& right, const Tolerance& tolerance, std::string_view message,
                  SourceLocation where = SourceLocation::current()) {
     if (!is_near(left, right, tolerance))
-        raise_failure(nearness_failure_message(message, checked_value_form(left), checked_value_form(right),
+        raise_failure(nearness_failure_message(&message, checked_value_form(left), checked_value_form(right),
                                                checked_value_form(tolerance)),
                       where);
 }
@@ -104,12 +103,12 @@ void assert_near(const Left& left, const Right& right, const Tolerance& toleranc
 template <class Haystack, class Needle>
 bool holds_part(const Haystack& haystack, const Needle& needle) {
     if constexpr (TextValue<Haystack> && (TextValue<Needle> || std::same_as<Needle, char>)) {
-        const std::optional<std::string_view> text = text_view(haystack);
+        if (is_null_text(haystack)) return false;
+        const std::string_view text(haystack);
         if constexpr (std::same_as<Needle, char>) {
-            return text && text->find(needle) != std::string_view::npos;
+            return text.find(needle) != std::string_view::npos;
         } else {
-            const std::optional<std::string_view> part = text_view(needle);
-            return text && part && text->find(*part) != std::string_view::npos;
+            return !is_null_text(needle) && text.find(std::string_view(needle)) != std::string_view::npos;
         }
     } else {
         static_assert(WalkableRange<Haystack>,
@@ -124,20 +123,20 @@ bool holds_part(const Haystack& haystack, const Needle& needle) {
 
 template <class Haystack, class Needle>
 std::string containment_message(const Haystack& haystack, const Needle& needle,
-                                std::optional<std::string_view> message) {
+                                const std::string_view* message) {
     return comparison_failure_message("contains", message, checked_value_form(haystack), checked_value_form(needle));
 }
 
 template <class Haystack, class Needle>
 void assert_contains(const Haystack& haystack, const Needle& needle,
                      SourceLocation where = SourceLocation::current()) {
-    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, std::nullopt), where);
+    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, nullptr), where);
 }
 
 template <class Haystack, class Needle>
 void assert_contains(const Haystack& haystack, const Needle& needle, std::string_view message,
                      SourceLocation where = SourceLocation::current()) {
-    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, message), where);
+    if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, &message), where);
 }
 
 }  // namespace runner::engine

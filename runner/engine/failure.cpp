@@ -10,11 +10,17 @@ void raise_failure(std::string message, SourceLocation where) {
     throw CaseFailure{std::move(message), where};
 }
 
+void fail_case(std::string message, SourceLocation where) { raise_failure(std::move(message), where); }
+
 void raise_assertion_failure(std::string_view condition_text, SourceLocation where) {
     raise_failure("assertion failed: " + std::string(condition_text), where);
 }
 
-std::string two_value_failure_message(std::string_view condition, std::optional<std::string_view> message,
+void raise_assertion_failure(const char* condition_text, SourceLocation where) {
+    raise_assertion_failure(std::string_view(condition_text), where);
+}
+
+std::string two_value_failure_message(std::string_view condition, const std::string_view* message,
                                       const std::string& left, const std::string& right) {
     std::string text = "assertion `";
     text += condition;
@@ -27,12 +33,12 @@ std::string two_value_failure_message(std::string_view condition, std::optional<
     return text;
 }
 
-std::string comparison_failure_message(std::string_view relation, std::optional<std::string_view> message,
+std::string comparison_failure_message(std::string_view relation, const std::string_view* message,
                                        const std::string& left, const std::string& right) {
     return two_value_failure_message("left " + std::string(relation) + " right", message, left, right);
 }
 
-std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
+std::string equality_failure_message(const std::string_view* message, const std::string& left,
                                      const std::string& right) {
     return comparison_failure_message("==", message, left, right);
 }

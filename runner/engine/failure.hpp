@@ -3,7 +3,6 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -34,14 +33,14 @@ struct CaseFailure {
 [[noreturn]] void raise_failure(std::string message, SourceLocation where);
 
 // Ends the case with `message`.
-[[noreturn]] inline void fail_case(std::string message,
-                                   SourceLocation where = SourceLocation::current()) {
-    raise_failure(std::move(message), where);
-}
+[[noreturn]] void fail_case(std::string message, SourceLocation where = SourceLocation::current());
 
 // The failure of assert_true, out of line so that a file of cases compiles no
 // text handling for each check it holds.
 [[noreturn]] void raise_assertion_failure(std::string_view condition_text, SourceLocation where);
+// As above for the text that RUNNER_ASSERT writes, a literal: a file of cases
+// then makes no string_view of its own.
+[[noreturn]] void raise_assertion_failure(const char* condition_text, SourceLocation where);
 
 // Fails with "assertion failed: " and the condition's source text when `condition` is false.
 inline void assert_true(bool condition, std::string_view condition_text,
@@ -50,17 +49,18 @@ inline void assert_true(bool condition, std::string_view condition_text,
 }
 
 // The three-line message of a failed check of two values: "assertion `",
-// the condition, "` failed", ": " and `message` when there is one, then the
-// "  left: " and " right: " lines.
-std::string two_value_failure_message(std::string_view condition, std::optional<std::string_view> message,
+// the condition, "` failed", ": " and `*message` when there is one (a null
+// `message` is none, which an empty one is not), then the "  left: " and
+// " right: " lines.
+std::string two_value_failure_message(std::string_view condition, const std::string_view* message,
                                       const std::string& left, const std::string& right);
 
 // two_value_failure_message for the condition "left RELATION right".
-std::string comparison_failure_message(std::string_view relation, std::optional<std::string_view> message,
+std::string comparison_failure_message(std::string_view relation, const std::string_view* message,
                                        const std::string& left, const std::string& right);
 
 // The message of a failed equality check: comparison_failure_message with "==".
-std::string equality_failure_message(std::optional<std::string_view> message, const std::string& left,
+std::string equality_failure_message(const std::string_view* message, const std::string& left,
                                      const std::string& right);
 
 // The value form of a value that a check shows. A type without one stops the
@@ -83,12 +83,14 @@ std::string checked_value_form(const T& value) {
 template <class T>
 concept TextValue = std::is_convertible_v<const T&, std::string_view>;
 
+// A null C string holds no text, and no view of it can be made.
 template <TextValue T>
-std::optional<std::string_view> text_view(const T& value) {
+bool is_null_text(const T& value) {
     if constexpr (std::is_pointer_v<T>) {
-        if (value == nullptr) return std::nullopt;
+        return value == nullptr;
+    } else {
+        return false;
     }
-    return std::string_view(value);
 }
 
 // The unified diff from `right` to `left` shown under a failed equality of
@@ -121,9 +123,8 @@ concept OrderedRangePair =
 template <class Left, class Right>
 std::string equality_details(const Left& left, const Right& right) {
     if constexpr (TextValue<Left> && TextValue<Right>) {
-        const std::optional<std::string_view> left_text = text_view(left), right_text = text_view(right);
-        if (!left_text || !right_text) return {};
-        return text_difference(*left_text, *right_text);
+        if (is_null_text(left) || is_null_text(right)) return {};
+        return text_difference(std::string_view(left), std::string_view(right));
     } else if constexpr (OrderedRangePair<Left, Right>) {
         auto left_at = std::begin(left);
         auto right_at = std::begin(right);
@@ -148,7 +149,7 @@ std::string equality_details(const Left& left, const Right& right) {
 
 // The message of a failed equality of actual and expected.
 template <class Actual, class Expected>
-std::string equality_message(const Actual& actual, const Expected& expected, std::optional<std::string_view> message) {
+std::string equality_message(const Actual& actual, const Expected& expected, const std::string_view* message) {
     return equality_failure_message(message, checked_value_form(actual), checked_value_form(expected)) +
            equality_details(actual, expected);
 }
@@ -159,13 +160,13 @@ std::string equality_message(const Actual& actual, const Expected& expected, std
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected,
                   SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected)) raise_failure(equality_message(actual, expected, std::nullopt), where);
+    if (!(actual == expected)) raise_failure(equality_message(actual, expected, nullptr), where);
 }
 
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, std::string_view message,
                   SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected)) raise_failure(equality_message(actual, expected, message), where);
+    if (!(actual == expected)) raise_failure(equality_message(actual, expected, &message), where);
 }
 
 // The fixed sentence that require_ok puts before an error's debug description.

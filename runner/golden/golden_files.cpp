@@ -110,8 +110,9 @@ void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, 
     auto expected = platform::read_file(golden);
     if (!expected) engine::fail_case(read_failure_message(golden, expected.error()), where);
     if (actual == expected.value()) return;
-    engine::fail_case(engine::equality_failure_message("differs from golden file " + path_text(golden),
-                                                       debug_form(actual), debug_form(expected.value())) +
+    const std::string differs = "differs from golden file " + path_text(golden);
+    const std::string_view message = differs;
+    engine::fail_case(engine::equality_failure_message(&message, debug_form(actual), debug_form(expected.value())) +
                           "\n" + difference_text(actual, expected.value()),
                       where);
 }

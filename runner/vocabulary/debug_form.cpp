@@ -52,6 +52,14 @@ std::string debug_form(const Bytes& bytes) {
     return text;
 }
 
+std::string debug_form(std::nullptr_t) { return "nullptr"; }
+
+std::string debug_form(std::string_view text) { return quoted_form(text); }
+
+std::string debug_form(const std::string& text) { return quoted_form(text); }
+
+std::string debug_form(const char* text) { return text ? quoted_form(text) : address_form(0); }
+
 std::string quoted_form(std::string_view raw) {
     std::string text = utf8_lossy(raw);
     std::string quoted = "\"";

@@ -57,17 +57,19 @@ std::string debug_form(T* pointer) {
 }
 
 // "nullptr".
-inline std::string debug_form(std::nullptr_t) { return "nullptr"; }
+std::string debug_form(std::nullptr_t);
 
 // Bytes (runner/vocabulary/bytes.hpp) have theirs beside their type.
 
 // Text in quoted form: between double quotes, with \" \\ \t \r \n \0 escaped and
 // other non-printable characters written as \u{hex}.
+// Out of line, as every form here that makes a string is: every file of
+// cases reads this header.
 std::string quoted_form(std::string_view text);
-inline std::string debug_form(std::string_view text) { return quoted_form(text); }
-inline std::string debug_form(const std::string& text) { return quoted_form(text); }
+std::string debug_form(std::string_view text);
+std::string debug_form(const std::string& text);
 // A C string in quoted form; a null one, which holds no text, as the address "0x0".
-inline std::string debug_form(const char* text) { return text ? quoted_form(text) : address_form(0); }
+std::string debug_form(const char* text);
 
 // A type whose values have a debug form, from the overloads above or from one
 // that argument-dependent lookup finds beside the type.

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -23,10 +22,16 @@ namespace runner {
 
 namespace value_form_parts {
 
+// std::optional, known by its shape, as this header leaves <optional> out:
+// a value that may be empty, read through *, and emptied by reset() (which
+// tells it from a result type that holds a value or an error).
 template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
+concept Optional = requires(T& held, const T& value) {
+    typename T::value_type;
+    { value.has_value() } -> std::same_as<bool>;
+    *value;
+    held.reset();
+};
 
 template <class T>
 struct IsPairOrTuple : std::false_type {};
@@ -62,7 +67,7 @@ template <class T>
 consteval bool has_value_form() {
     if constexpr (HasDebugForm<T> || StreamShown<T>) {
         return true;
-    } else if constexpr (value_form_parts::IsOptional<T>::value) {
+    } else if constexpr (value_form_parts::Optional<T>) {
         return has_value_form<typename T::value_type>();
     } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
         return []<std::size_t... I>(std::index_sequence<I...>) {
@@ -85,7 +90,7 @@ std::string value_form(const T& value) {
     } else if constexpr (StreamShown<T>) {
         return streamed_text([](std::ostream& out, const void* shown) { out << *static_cast<const T*>(shown); },
                              &value);
-    } else if constexpr (value_form_parts::IsOptional<T>::value) {
+    } else if constexpr (value_form_parts::Optional<T>) {
         return value ? "optional(" + value_form(*value) + ")" : std::string("nullopt");
     } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
         // std::get of a tuple is found beside the tuple, whose header the

@@ -2,6 +2,7 @@
 // own, without the project's warning flags, and expect the variant picked by
 // one macro to fail on the body that can end without returning its value.
 
+#include <optional>
 #include <string>
 
 #include "runner/runner.hpp"

@@ -2,6 +2,15 @@
 // own and expect the variant picked by one macro to fail with a first error
 // that says what was meant.
 
+#if defined(MESSAGE_WITHOUT_OPTIONAL)
+// A body that returns a message returns a std::optional<std::string>, and
+// nothing here includes <optional>: runner.hpp leaves it out.
+#include "runner/runner.hpp"
+
+RUNNER_CASE(returns_a_message, runner::returns_message) { return "not ready"; }
+#else
+
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,4 +47,5 @@ RUNNER_CASE(panics_with_text, runner::CaseKind::Integration, runner::should_pani
 RUNNER_CASE(returns_zero, runner::returns_status, runner::ignore()) { return 0; }
 RUNNER_CASE(returns_nothing, runner::returns_message) { return std::nullopt; }
 RUNNER_BENCH(timed) {}
+#endif
 #endif
