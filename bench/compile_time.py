@@ -164,7 +164,7 @@ def main():
     for row, _ in rows:
         cells = []
         for column in range(len(harnesses)):
-            cell = f"{statistics.median(times[(row, column)]):.2f} ({lines[(row, column)]:,})"
+            cell = f"{statistics.median(times[(row, column)]):.3f} ({lines[(row, column)]:,})"
             cells.append(f"{cell:>{width}}")
         print(f"{row:10}" + "".join(cells))
 

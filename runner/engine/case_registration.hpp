@@ -164,8 +164,8 @@ void apply_held(CaseDescriptor& descriptor, const void* apply) {
 }
 
 // Registers a case while the program starts; one per declaration. The
-// descriptor is made in the library, and a declaration without attributes,
-// the most common kind, instantiates nothing here.
+// descriptor is made in the library; a declaration without attributes, the
+// most common kind, calls it directly, with no attributes to apply.
 struct CaseRegistration {
     CaseRegistration(const CaseDeclaration& declaration, CaseBody body);
 
