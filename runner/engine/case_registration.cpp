@@ -158,17 +158,22 @@ CaseEntry entry_of(const CaseBody& body) {
     return CaseEntry::benchmark_case(reinterpret_cast<void (*)(Bencher&)>(body.function));
 }
 
-// Runs a table case's body on a row's value through the body's run_row.
+// Calls a table case's body on a row's value through its run_row, whose
+// result is `Result`.
+template <class Result>
+Result call_row(const RowBody& body, const void* value) {
+    return reinterpret_cast<Result (*)(void (*)(), const void*)>(body.run)(body.body, value);
+}
+
 EntryResult run_row_body(const RowBody& body, const void* value) {
-    using RunRow = void (*)(void (*body)(), const void* value);
     switch (body.form) {
         case BodyForm::ReturnsNothing:
-            reinterpret_cast<RunRow>(body.run)(body.body, value);
+            call_row<void>(body, value);
             return std::nullopt;
         case BodyForm::ReturnsStatus:
-            return termination_result(reinterpret_cast<int (*)(void (*)(), const void*)>(body.run)(body.body, value));
+            return termination_result(call_row<int>(body, value));
         case BodyForm::ReturnsMessage:
-            return shown_result(reinterpret_cast<EntryResult (*)(void (*)(), const void*)>(body.run)(body.body, value));
+            return shown_result(call_row<EntryResult>(body, value));
         case BodyForm::Benchmark:
             break;
     }
