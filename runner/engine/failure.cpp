@@ -20,6 +20,14 @@ void raise_assertion_failure(const char* condition_text, SourceLocation where) {
     raise_assertion_failure(std::string_view(condition_text), where);
 }
 
+void raise_required_error(const std::string& error_text, SourceLocation where) {
+    raise_failure("a success value was required, but the result holds an error: " + error_text, where);
+}
+
+void raise_context_error(std::string_view context, const std::string& error_text, SourceLocation where) {
+    raise_failure(std::string(context) + ": " + error_text, where);
+}
+
 std::string two_value_failure_message(std::string_view condition, const std::string_view* message,
                                       const std::string& left, const std::string& right) {
     std::string text = "assertion `";

@@ -169,27 +169,30 @@ void assert_equal(const Actual& actual, const Expected& expected, std::string_vi
     if (!(actual == expected)) raise_failure(equality_message(actual, expected, &message), where);
 }
 
-// The fixed sentence that require_ok puts before an error's debug description.
-inline constexpr std::string_view require_ok_sentence = "a success value was required, but the result holds an error";
+// The failures of require_ok and expect_ok, out of line as the assertion's
+// is: a fixed sentence, or `context`, then ": " and `error_text`, the error's
+// debug description.
+[[noreturn]] void raise_required_error(const std::string& error_text, SourceLocation where);
+[[noreturn]] void raise_context_error(std::string_view context, const std::string& error_text, SourceLocation where);
 
 // The value of `result`, or a failure naming its error. The error type needs a
 // debug_text overload that ADL finds.
 template <class T, class E>
 T require_ok(Result<T, E> result, SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_failure(std::string(require_ok_sentence) + ": " + debug_text(result.error()), where);
+    if (!result) raise_required_error(debug_text(result.error()), where);
     return std::move(result).value();
 }
 
 template <class E>
 void require_ok(Result<void, E> result, SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_failure(std::string(require_ok_sentence) + ": " + debug_text(result.error()), where);
+    if (!result) raise_required_error(debug_text(result.error()), where);
 }
 
 // The value of `result`, or a failure with `context`, ": " and the error's debug description.
 template <class T, class E>
 T expect_ok(Result<T, E> result, std::string_view context,
             SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_failure(std::string(context) + ": " + debug_text(result.error()), where);
+    if (!result) raise_context_error(context, debug_text(result.error()), where);
     return std::move(result).value();
 }
 
