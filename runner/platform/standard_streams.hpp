@@ -32,7 +32,7 @@ struct StandardStreamRoute {
 // that writer, while the other writers stay routed; a process forked without
 // exec writes to its descriptors as any program does. Bytes written straight
 // to a descriptor pass by. Takes effect once per process; where the platform
-// allows less, the README says what is covered.
+// allows less, docs/capture-and-early-ends.md says what is covered.
 void route_standard_streams(StandardStreamRoute route);
 
 }  // namespace runner::platform

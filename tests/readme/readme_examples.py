@@ -1,23 +1,26 @@
 #!/usr/bin/env python3
-"""The C++ examples of a Markdown file, for the build to compile.
+"""The C++ examples of the project's Markdown documents, for the build to compile.
 
 Usage:
-  readme_examples.py extract README.md OUT_DIR   writes OUT_DIR/example_<line>.cpp per example
-                                                 and prints their paths, one a line
-  readme_examples.py check README.md             reports C++ outside the fenced examples
+  readme_examples.py extract DOCUMENT.md OUT_DIR   writes OUT_DIR/example_<line>.cpp per example
+                                                   and prints their paths, one a line
+  readme_examples.py check README.md [PAGE.md...]  reports C++ outside the fenced examples
 
-The rule: every block fenced as ```cpp is a whole translation unit, which the
-build compiles and links with runner::main (and runner::golden), and whose
-cases CTest runs. A C++ fragment that is no whole unit is fenced ```cpp-fragment
-and only shown. An indented block is shell text or output, except a copy of a
-file held between the markers <!-- path --> and <!-- end of path -->, which is
-compiled as that file. `check` fails on an indented block outside such markers
-that holds C++ (an #include, or a RUNNER_ or runner:: name followed by a
-parenthesis), so that an example is not left out of the build by its form.
+The rule, the same in the README and in every page beside it: every block
+fenced as ```cpp is a whole translation unit, which the build compiles and links
+with runner::main (and runner::golden), and whose cases CTest runs. A C++
+fragment that is no whole unit is fenced ```cpp-fragment and only shown. An
+indented block is shell text or output, except a copy of a file held between
+the markers <!-- path --> and <!-- end of path -->, which is compiled as that
+file. `check` fails on an indented block outside such markers that holds C++
+(an #include, or a RUNNER_ or runner:: name followed by a parenthesis), so that
+an example is not left out of the build by its form. The README shows a case,
+so a README in which no ```cpp example is found is refused too; a page may
+hold none.
 
 An extracted file is named after the line of its fence, starts with a #line
-directive so that errors name README.md's own lines, and is rewritten only when
-its text changes; files of examples that are gone are removed.
+directive so that errors name the document's own lines, and is rewritten only
+when its text changes; files of examples that are gone are removed.
 """
 
 import os
@@ -81,17 +84,17 @@ def scan(lines):
     yield from flush_indented()
 
 
-def extract(readme, out_dir):
-    with open(readme, encoding="utf-8") as source:
+def extract(document, out_dir):
+    with open(document, encoding="utf-8") as source:
         examples = [(line, text) for kind, line, text in scan(source) if kind == "cpp"]
     os.makedirs(out_dir, exist_ok=True)
     wanted = set()
-    readme_path = os.path.abspath(readme).replace("\\", "/")
+    document_path = os.path.abspath(document).replace("\\", "/")
     for line, text in examples:
         name = "example_%d.cpp" % line
         wanted.add(name)
         path = os.path.join(out_dir, name)
-        content = '#line %d "%s"\n%s' % (line, readme_path, text)
+        content = '#line %d "%s"\n%s' % (line, document_path, text)
         old = None
         if os.path.exists(path):
             with open(path, encoding="utf-8") as existing:
@@ -105,8 +108,10 @@ def extract(readme, out_dir):
             os.remove(os.path.join(out_dir, name))
 
 
-def check(readme):
-    with open(readme, encoding="utf-8") as source:
+def unfenced_cxx(document):
+    """Reports each indented block of the document that holds C++; returns how many there are
+    and how many examples the document has."""
+    with open(document, encoding="utf-8") as source:
         blocks = list(scan(source))
     faults = 0
     for kind, line, text in blocks:
@@ -115,12 +120,18 @@ def check(readme):
         hint = next((l for l in text.splitlines() if CXX_HINT.search(l)), None)
         if hint is not None:
             print("%s:%d: C++ in an indented block: fence it as ```cpp (a whole unit) or ```cpp-fragment: %s"
-                  % (readme, line, hint.strip()))
+                  % (document, line, hint.strip()))
             faults += 1
-    examples = sum(1 for kind, _, _ in blocks if kind == "cpp")
+    return faults, sum(1 for kind, _, _ in blocks if kind == "cpp")
+
+
+def check(readme, *pages):
+    faults, examples = unfenced_cxx(readme)
     if examples == 0:
         print("%s: no ```cpp example found" % readme)
         faults += 1
+    for page in pages:
+        faults += unfenced_cxx(page)[0]
     return 1 if faults else 0
 
 
@@ -128,8 +139,8 @@ def main(arguments):
     if len(arguments) == 3 and arguments[0] == "extract":
         extract(arguments[1], arguments[2])
         return 0
-    if len(arguments) == 2 and arguments[0] == "check":
-        return check(arguments[1])
+    if len(arguments) >= 2 and arguments[0] == "check":
+        return check(*arguments[1:])
     sys.stderr.write(__doc__)
     return 2
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The README example rule of readme_examples.py, on small made-up READMEs."""
+"""The example rule of readme_examples.py, on small made-up READMEs and pages."""
 
 import contextlib
 import io
@@ -42,13 +42,18 @@ class ScanTest(unittest.TestCase):
 
 
 class CheckTest(unittest.TestCase):
-    def check(self, text):
+    def check(self, text, pages=()):
+        """Checks a README of the given text and pages given as (file name, text)."""
         with tempfile.TemporaryDirectory() as folder:
-            path = os.path.join(folder, "README.md")
-            with open(path, "w", encoding="utf-8") as out:
-                out.write(text)
+            def written(name, content):
+                path = os.path.join(folder, name)
+                with open(path, "w", encoding="utf-8") as out:
+                    out.write(content)
+                return path
+            readme = written("README.md", text)
+            paths = [written(name, content) for name, content in pages]
             with contextlib.redirect_stdout(io.StringIO()) as said:
-                status = readme_examples.check(path)
+                status = readme_examples.check(readme, *paths)
         return status, said.getvalue()
 
     def test_rule(self):
@@ -65,6 +70,25 @@ class CheckTest(unittest.TestCase):
         for why, text, status, said in table:
             with self.subTest(why):
                 actual_status, actual_said = self.check(text)
+                self.assertEqual(actual_status, status, actual_said)
+                self.assertIn(said, actual_said)
+
+    def test_rule_over_pages(self):
+        example = "```cpp\nint x;\n```\n"
+        # (why, README, pages as (name, Markdown), expected status, text the report holds)
+        table = [
+            ("a page may hold no example", example, [("windows.md", "text\n\n    wine64 suite.exe\n")], 0, ""),
+            ("a page's examples are fenced like the README's", example, [("suites.md", example)], 0, ""),
+            ("C++ indented in a page is refused, named by the page and its line", example,
+             [("suites.md", "text\n\n    RUNNER_CASE(y) {}\n")], 1, "suites.md:3: C++ in an indented block"),
+            ("every page is checked, not only the first", example,
+             [("a.md", "text\n"), ("b.md", "\n    #include <x>\n")], 1, "b.md:2:"),
+            ("a page's examples do not stand in for the README's", "just text\n", [("suites.md", example)], 1,
+             "README.md: no ```cpp example"),
+        ]
+        for why, readme, pages, status, said in table:
+            with self.subTest(why):
+                actual_status, actual_said = self.check(readme, pages)
                 self.assertEqual(actual_status, status, actual_said)
                 self.assertIn(said, actual_said)
 
