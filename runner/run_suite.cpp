@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "runner/capture/capture.hpp"
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/cli/run_options.hpp"
 #include "runner/cli/test_protocol.hpp"
-#include "runner/engine/capture.hpp"
 #include "runner/engine/exit_guard.hpp"
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/listing.hpp"
@@ -87,9 +87,9 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (!reporter) return io_error_status(reporter.error());
 
     // Also uncaptured: the cases' writes then share the reports' ordered path.
-    engine::install_stream_capture();
-    if (!options.no_capture) engine::pass_capture_to_new_threads();
-    engine::FatalFailureHook fatal_hook(!options.no_capture);
+    capture::install_stream_capture();
+    if (!options.no_capture) capture::pass_capture_to_new_threads();
+    capture::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();
     engine::RunPlan plan = engine::plan_run(rows, cli::selection_settings(options));

@@ -1,18 +1,16 @@
-#include "runner/engine/capture.hpp"
+#include "runner/capture/capture.hpp"
 
 #include <atomic>
 #include <cstdlib>
 #include <exception>
 #include <utility>
 
-#include "runner/engine/ordered_console.hpp"
-#include "runner/platform/standard_streams.hpp"
-#include "runner/platform/thread_hooks.hpp"
+#include "runner/capture/ordered_console.hpp"
+#include "runner/capture/print_routing.hpp"
+#include "runner/capture/thread_start_hooks.hpp"
 
-namespace runner::engine {
+namespace runner::capture {
 namespace {
-
-using platform::StandardStream;
 
 // A plain pointer to the buffer that a CaptureScope, or the thread itself
 // (see hand_over_capture), keeps alive: some C++ runtimes (mingw-w64's) run the
@@ -20,10 +18,10 @@ using platform::StandardStream;
 // does not survive that. It sits in the platform's per-thread slot, which is
 // there before a new thread's C++ runtime is, when hand_over_capture sets it.
 const std::shared_ptr<CaptureBuffer>* attached() {
-    return static_cast<const std::shared_ptr<CaptureBuffer>*>(platform::thread_attachment());
+    return static_cast<const std::shared_ptr<CaptureBuffer>*>(thread_attachment());
 }
 
-void attach(const std::shared_ptr<CaptureBuffer>* buffer) { platform::attach_to_thread(buffer); }
+void attach(const std::shared_ptr<CaptureBuffer>* buffer) { attach_to_thread(buffer); }
 
 // Every write of a print facility ends here, on the writing thread: in its
 // capture buffer when it has one, else on the console in order with the reports.
@@ -81,7 +79,7 @@ std::function<void()> hand_over_capture() {
     return [buffer = *attached_now] {
         auto kept = std::make_shared<HandedOverCapture>(HandedOverCapture{buffer});
         attach(&kept->buffer);
-        platform::keep_until_thread_ends(std::move(kept));
+        keep_until_thread_ends(std::move(kept));
     };
 }
 
@@ -128,8 +126,8 @@ CaptureScope::~CaptureScope() { attach(previous_); }
 
 void install_stream_capture() {
     static const bool installed = [] {
-        platform::on_fork_child(detach_in_forked_child);
-        platform::route_standard_streams({.write = route_write, .flush = route_flush, .writer = current_writer});
+        on_fork_child(detach_in_forked_child);
+        route_print_functions({.write = route_write, .flush = route_flush, .writer = current_writer});
         // Whatever a suite writes after its run still has to leave the line buffer.
         std::atexit(flush_console_at_exit);
         return true;
@@ -137,7 +135,7 @@ void install_stream_capture() {
     (void)installed;
 }
 
-void pass_capture_to_new_threads() { platform::on_every_thread_start(hand_over_capture); }
+void pass_capture_to_new_threads() { on_every_thread_start(hand_over_capture); }
 
 FatalFailureHook::FatalFailureHook(bool active) : active_(active) {
     if (active_) previous_terminate_handler = std::set_terminate(dump_capture_and_terminate);
@@ -147,4 +145,4 @@ FatalFailureHook::~FatalFailureHook() {
     if (active_) std::set_terminate(previous_terminate_handler);
 }
 
-}  // namespace runner::engine
+}  // namespace runner::capture

@@ -9,7 +9,7 @@
 #include <thread>
 #include <utility>
 
-namespace runner::engine {
+namespace runner::capture {
 
 // The bytes one case writes through the print facilities to standard output
 // and standard error, in write order, plus its failure texts. Shared by the
@@ -91,4 +91,4 @@ std::thread captured_thread(F&& function, Args&&... args) {
         std::forward<F>(function), std::forward<Args>(args)...);
 }
 
-}  // namespace runner::engine
+}  // namespace runner::capture

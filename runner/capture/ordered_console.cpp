@@ -1,14 +1,14 @@
-#include "runner/engine/ordered_console.hpp"
+#include "runner/capture/ordered_console.hpp"
 
 #include <atomic>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "runner/capture/thread_start_hooks.hpp"
 #include "runner/platform/console.hpp"
-#include "runner/platform/thread_hooks.hpp"
 
-namespace runner::engine {
+namespace runner::capture {
 
 using platform::IoStatus;
 
@@ -34,7 +34,7 @@ void fresh_console_in_forked_child() { the_console.store(new Console); }
 Console& console() {
     static const bool created = [] {
         the_console.store(new Console);
-        platform::on_fork_child(fresh_console_in_forked_child);
+        on_fork_child(fresh_console_in_forked_child);
         return true;
     }();
     (void)created;
@@ -101,4 +101,4 @@ void console_hold_for_exit() {
     state.holder.store(std::this_thread::get_id());
 }
 
-}  // namespace runner::engine
+}  // namespace runner::capture

@@ -4,7 +4,7 @@
 
 #include "runner/platform/io_error.hpp"
 
-namespace runner::engine {
+namespace runner::capture {
 
 // The process's standard output and standard error as one ordered path, over
 // the platform's console (platform/console.hpp). The
@@ -25,4 +25,4 @@ platform::IoStatus console_write_err(std::string_view bytes);
 // until the process is gone.
 void console_hold_for_exit();
 
-}  // namespace runner::engine
+}  // namespace runner::capture

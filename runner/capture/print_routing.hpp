@@ -5,13 +5,13 @@
 
 #include "runner/vocabulary/bytes.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 
 enum class StandardStream { Output, Error };
 
 // Where the print facilities' writes to the standard streams go instead of
 // the streams' descriptors. Both are called on the writing thread.
-struct StandardStreamRoute {
+struct PrintRoute {
     // Takes the bytes of one write, in write order; false when they could not
     // be written.
     bool (*write)(StandardStream stream, std::string_view bytes);
@@ -33,6 +33,6 @@ struct StandardStreamRoute {
 // exec writes to its descriptors as any program does. Bytes written straight
 // to a descriptor pass by. Takes effect once per process; where the platform
 // allows less, the README says what is covered.
-void route_standard_streams(StandardStreamRoute route);
+void route_print_functions(PrintRoute route);
 
-}  // namespace runner::platform
+}  // namespace runner::capture

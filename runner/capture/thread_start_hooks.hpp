@@ -5,7 +5,7 @@
 
 // What the runner hooks into threads it does not start itself: their start,
 // the child of a fork, and their end.
-namespace runner::platform {
+namespace runner::capture {
 
 // Called on a thread that is starting another one, however it starts it
 // (std::thread, std::jthread, std::async, a library's own threads). The
@@ -40,4 +40,4 @@ void keep_until_thread_ends(std::shared_ptr<const void> object);
 const void* thread_attachment();
 void attach_to_thread(const void* value);
 
-}  // namespace runner::platform
+}  // namespace runner::capture

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "runner/capture/ordered_console.hpp"
 #include "runner/engine/failure_text.hpp"
-#include "runner/engine/ordered_console.hpp"
 #include "runner/platform/abandonment.hpp"
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/orphans.hpp"
@@ -21,7 +21,7 @@ void exit_flushed(int status) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    (void)console_flush_out();
+    (void)capture::console_flush_out();
     std::_Exit(status);
 }
 

@@ -32,10 +32,10 @@
 #include <string>
 #include <vector>
 
-#include "runner/platform/standard_streams.hpp"
+#include "runner/capture/print_routing.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 // What a descriptor refers to: the same open file for as long as these stay.
@@ -62,7 +62,7 @@ struct DescriptorRecord {
 };
 
 struct RouteState {
-    StandardStreamRoute route{};
+    PrintRoute route{};
     std::mutex mutex;  // over the records' redirections
     DescriptorRecord output;
     DescriptorRecord error;
@@ -222,7 +222,7 @@ std::atomic<bool> streams_said_synchronised{true};
 
 }  // namespace
 
-void route_standard_streams(StandardStreamRoute route) {
+void route_print_functions(PrintRoute route) {
     static const bool routed = [route] {
         // What the program wrote before goes out first, in order.
         std::fflush(stdout);
@@ -238,17 +238,17 @@ void route_standard_streams(StandardStreamRoute route) {
     (void)routed;
 }
 
-}  // namespace runner::platform
+}  // namespace runner::capture
 
 bool std::ios_base::sync_with_stdio(bool synchronised) {
-    return runner::platform::streams_said_synchronised.exchange(synchronised);
+    return runner::capture::streams_said_synchronised.exchange(synchronised);
 }
 
-using runner::platform::next_definition;
-using runner::platform::note_redirection;
-using runner::platform::RouteState;
-using runner::platform::route_for;
-using runner::platform::StandardStream;
+using runner::capture::next_definition;
+using runner::capture::note_redirection;
+using runner::capture::RouteState;
+using runner::capture::route_for;
+using runner::capture::StandardStream;
 
 // The fortified forms that _FORTIFY_SOURCE builds call; not declared without it.
 extern "C" {
@@ -267,7 +267,7 @@ namespace {
 int print_to(FILE* stream, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_print(state, which, runner::platform::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
     RUNNER_NEXT(vfprintf);
     return next(stream, format, arguments);
 }
@@ -275,7 +275,7 @@ int print_to(FILE* stream, const char* format, va_list arguments) {
 int print_to_checked(FILE* stream, int flag, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_print(state, which, runner::platform::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
     RUNNER_NEXT(__vfprintf_chk);
     return next(stream, flag, format, arguments);
 }
@@ -283,7 +283,7 @@ int print_to_checked(FILE* stream, int flag, const char* format, va_list argumen
 int wide_print_to(FILE* stream, const wchar_t* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_wide_print(state, which, format, arguments);
+        return runner::capture::routed_wide_print(state, which, format, arguments);
     RUNNER_NEXT(vfwprintf);
     return next(stream, format, arguments);
 }
@@ -291,7 +291,7 @@ int wide_print_to(FILE* stream, const wchar_t* format, va_list arguments) {
 int wide_print_to_checked(FILE* stream, int flag, const wchar_t* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_wide_print(state, which, format, arguments);
+        return runner::capture::routed_wide_print(state, which, format, arguments);
     RUNNER_NEXT(__vfwprintf_chk);
     return next(stream, flag, format, arguments);
 }
@@ -306,7 +306,7 @@ int put_text(FILE* stream, const char* text, int (*pass_on)(const char*, FILE*))
 int put_character(FILE* stream, int character, int (*pass_on)(int, FILE*)) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_character(state, which, character);
+        return runner::capture::routed_character(state, which, character);
     return pass_on(character, stream);
 }
 
@@ -323,14 +323,14 @@ std::size_t write_items(const void* data, std::size_t size, std::size_t count, F
 wint_t put_wide_character(FILE* stream, wchar_t character, wint_t (*pass_on)(wchar_t, FILE*)) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_wide_character(state, which, character);
+        return runner::capture::routed_wide_character(state, which, character);
     return pass_on(character, stream);
 }
 
 int put_wide_text(FILE* stream, const wchar_t* text, int (*pass_on)(const wchar_t*, FILE*)) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::platform::routed_wide_text(state, which, text);
+        return runner::capture::routed_wide_text(state, which, text);
     return pass_on(text, stream);
 }
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/thread_hooks.hpp"
+#include "runner/capture/thread_start_hooks.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 std::atomic<ThreadStartHook> installed_hook{nullptr};
@@ -60,14 +60,14 @@ const void* thread_attachment() { return attachment; }
 
 void attach_to_thread(const void* value) { attachment = value; }
 
-}  // namespace runner::platform
+}  // namespace runner::capture
 
 // Defined by the program, this pthread_create comes before the C library's for
 // every caller, the C++ library's std::thread and other shared libraries
 // included, so a thread is never started without the hook's say.
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) noexcept {
-    using namespace runner::platform;
+    using namespace runner::capture;
     const CreateThread create = next_create_thread();
     if (create == nullptr) return EAGAIN;
     const ThreadStartHook hook = installed_hook.load();
@@ -84,7 +84,7 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     }
 }
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 struct KeptObjects {
@@ -137,4 +137,4 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     kept->objects.push_back(std::move(object));
 }
 
-}  // namespace runner::platform
+}  // namespace runner::capture

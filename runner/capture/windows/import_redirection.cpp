@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/platform/import_redirection.windows.hpp"
+#include "runner/capture/windows/import_redirection.hpp"
+#include "runner/platform/windows/system_function.hpp"
 
-namespace runner::platform::windows {
+namespace runner::capture::windows {
 namespace {
 
 struct Redirection {
@@ -168,7 +169,7 @@ void* add_redirection(const char* name, void* replacement) {
 // as soon as the call that loaded it returns.
 template <class Function>
 Function original_of(const char* name) {
-    static const auto original = reinterpret_cast<Function>(system_function(name));
+    static const auto original = reinterpret_cast<Function>(platform::windows::system_function(name));
     return original;
 }
 
@@ -222,10 +223,6 @@ void follow_module_loads() {
 
 }  // namespace
 
-void* system_function(const char* name) {
-    return reinterpret_cast<void*>(::GetProcAddress(system_modules().kernel32, name));
-}
-
 void* redirect_imports(const char* name, void* replacement) {
     follow_module_loads();
     void* original = add_redirection(name, replacement);
@@ -233,4 +230,4 @@ void* redirect_imports(const char* name, void* replacement) {
     return original;
 }
 
-}  // namespace runner::platform::windows
+}  // namespace runner::capture::windows

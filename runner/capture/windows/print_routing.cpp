@@ -19,17 +19,17 @@
 #include <streambuf>
 #include <string>
 
-#include "runner/platform/import_redirection.windows.hpp"
-#include "runner/platform/standard_streams.hpp"
-#include "runner/platform/standard_streams.windows.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/capture/print_routing.hpp"
+#include "runner/capture/windows/import_redirection.hpp"
+#include "runner/platform/windows/system_function.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 class RoutingStreambuf final : public std::streambuf {
 public:
-    RoutingStreambuf(StandardStreamRoute route, StandardStream stream) : route_(route), stream_(stream) {}
+    RoutingStreambuf(PrintRoute route, StandardStream stream) : route_(route), stream_(stream) {}
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize count) override {
@@ -45,7 +45,7 @@ protected:
     int sync() override { return route_.flush(stream_) ? 0 : -1; }
 
 private:
-    StandardStreamRoute route_;
+    PrintRoute route_;
     StandardStream stream_;
 };
 
@@ -57,21 +57,24 @@ using WriteConsoleWFunction = decltype(&::WriteConsoleW);
 // so that a write made while the program's statics are still being set up
 // finds them too.
 WriteFileFunction original_write_file() {
-    static const auto function = reinterpret_cast<WriteFileFunction>(windows::system_function("WriteFile"));
+    static const auto function =
+        reinterpret_cast<WriteFileFunction>(platform::windows::system_function("WriteFile"));
     return function;
 }
 
 WriteConsoleAFunction original_write_console_a() {
-    static const auto function = reinterpret_cast<WriteConsoleAFunction>(windows::system_function("WriteConsoleA"));
+    static const auto function =
+        reinterpret_cast<WriteConsoleAFunction>(platform::windows::system_function("WriteConsoleA"));
     return function;
 }
 
 WriteConsoleWFunction original_write_console_w() {
-    static const auto function = reinterpret_cast<WriteConsoleWFunction>(windows::system_function("WriteConsoleW"));
+    static const auto function =
+        reinterpret_cast<WriteConsoleWFunction>(platform::windows::system_function("WriteConsoleW"));
     return function;
 }
 
-StandardStreamRoute installed_route{};
+PrintRoute installed_route{};
 
 // Set on a thread while the route runs: should the route itself write to a
 // standard handle through the program's imports, that write goes out as is.
@@ -138,7 +141,7 @@ BOOL WINAPI write_console_w(HANDLE handle, const void* text, DWORD count, LPDWOR
     if (written != nullptr) *written = 0;
     std::string utf8;
     try {
-        utf8 = windows::to_utf8_lossy(std::wstring_view(static_cast<const wchar_t*>(text), count));
+        utf8 = platform::windows::to_utf8_lossy(std::wstring_view(static_cast<const wchar_t*>(text), count));
     } catch (...) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -163,7 +166,7 @@ BOOL WINAPI write_console_a(HANDLE handle, const void* text, DWORD count, LPDWOR
             std::wstring wide(static_cast<std::size_t>(wide_count > 0 ? wide_count : 0), L'\0');
             if (wide_count > 0)
                 ::MultiByteToWideChar(code_page, 0, bytes, static_cast<int>(count), wide.data(), wide_count);
-            utf8 = wide_count > 0 ? windows::to_utf8_lossy(wide) : std::string(bytes, count);
+            utf8 = wide_count > 0 ? platform::windows::to_utf8_lossy(wide) : std::string(bytes, count);
         }
     } catch (...) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -189,7 +192,7 @@ void unbuffer_c_stream(FILE* stream) {
 
 // The C streams stay unbuffered and in binary mode, and the imports stay
 // redirected, for the rest of the process: the route is never taken back.
-void route_standard_streams(StandardStreamRoute route) {
+void route_print_functions(PrintRoute route) {
     // The buffers are never destroyed: the standard streams are flushed at
     // exit after every function-local static is gone, and must still find them.
     static const bool routed = [route] {
@@ -212,21 +215,4 @@ void route_standard_streams(StandardStreamRoute route) {
     (void)routed;
 }
 
-namespace windows {
-
-bool unrouted_write_file(void* handle, const void* bytes, std::uint32_t count, std::uint32_t* written) {
-    DWORD done = 0;
-    const bool ok = original_write_file()(handle, bytes, count, &done, nullptr) != 0;
-    *written = done;
-    return ok;
-}
-
-bool unrouted_write_console(void* handle, const wchar_t* text, std::uint32_t count, std::uint32_t* written) {
-    DWORD done = 0;
-    const bool ok = original_write_console_w()(handle, text, count, &done, nullptr) != 0;
-    *written = done;
-    return ok;
-}
-
-}  // namespace windows
-}  // namespace runner::platform
+}  // namespace runner::capture

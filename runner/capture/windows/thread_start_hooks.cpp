@@ -8,10 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/import_redirection.windows.hpp"
-#include "runner/platform/thread_hooks.hpp"
+#include "runner/capture/thread_start_hooks.hpp"
+#include "runner/capture/windows/import_redirection.hpp"
+#include "runner/platform/windows/system_function.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 using KeptObjects = std::vector<std::shared_ptr<const void>>;
@@ -105,7 +106,8 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
 void on_every_thread_start(ThreadStartHook hook) {
     if (hook != nullptr) {
         static const bool redirected = [] {
-            original_create_thread = reinterpret_cast<CreateThreadFunction>(windows::system_function("CreateThread"));
+            original_create_thread =
+                reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
             return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
         }();
         (void)redirected;
@@ -127,4 +129,4 @@ const void* thread_attachment() {
 
 void attach_to_thread(const void* value) { ::TlsSetValue(attachment_slot(), const_cast<void*>(value)); }
 
-}  // namespace runner::platform
+}  // namespace runner::capture

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runner/platform/orphans.hpp"
-#include "runner/platform/process_table.posix.hpp"
+#include "runner/platform/posix/process_table.hpp"
 
 namespace runner::platform {
 namespace {

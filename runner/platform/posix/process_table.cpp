@@ -1,4 +1,4 @@
-#include "runner/platform/process_table.posix.hpp"
+#include "runner/platform/posix/process_table.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "runner/platform/directory_tree.hpp"
-#include "runner/platform/process_table.posix.hpp"
+#include "runner/platform/posix/process_table.hpp"
 #include "runner/platform/watchdog.hpp"
 
 namespace runner::platform {

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "runner/platform/command_line.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "runner/platform/console.hpp"
-#include "runner/platform/standard_streams.windows.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/system_function.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 namespace {
@@ -18,9 +18,29 @@ bool is_console(HANDLE handle) {
     return handle != nullptr && handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode) != 0;
 }
 
+// The system's own WriteFile and WriteConsoleW, not the program's imports of
+// them: once the capture routes the print functions, those imports hand a
+// write to the standard handles back to the runner. Looked up on first use,
+// so that a write made while the program's statics are still being set up
+// finds them too.
+bool unrouted_write_file(HANDLE handle, const void* bytes, std::uint32_t count, std::uint32_t* written) {
+    static const auto function = reinterpret_cast<decltype(&::WriteFile)>(windows::system_function("WriteFile"));
+    DWORD done = 0;
+    const bool ok = function(handle, bytes, count, &done, nullptr) != 0;
+    *written = done;
+    return ok;
+}
+
+bool unrouted_write_console(HANDLE handle, const wchar_t* text, std::uint32_t count, std::uint32_t* written) {
+    static const auto function =
+        reinterpret_cast<decltype(&::WriteConsoleW)>(windows::system_function("WriteConsoleW"));
+    DWORD done = 0;
+    const bool ok = function(handle, text, count, &done, nullptr) != 0;
+    *written = done;
+    return ok;
+}
+
 // A console takes UTF-16 text whatever its code page; a pipe or a file takes the bytes as they are.
-// Both are written past the routing of the standard streams, which would hand
-// the reports back to the runner.
 IoStatus write_all(DWORD which, std::string_view bytes) {
     HANDLE handle = ::GetStdHandle(which);
     if (is_console(handle)) {
@@ -29,7 +49,7 @@ IoStatus write_all(DWORD which, std::string_view bytes) {
         while (!rest.empty()) {
             std::uint32_t written = 0;
             const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(rest.size(), 8192));
-            if (!windows::unrouted_write_console(handle, rest.data(), chunk, &written))
+            if (!unrouted_write_console(handle, rest.data(), chunk, &written))
                 return Err{IoError::last_os_error()};
             rest.remove_prefix(written);
         }
@@ -38,7 +58,7 @@ IoStatus write_all(DWORD which, std::string_view bytes) {
     while (!bytes.empty()) {
         std::uint32_t written = 0;
         const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(bytes.size(), 1u << 30));
-        if (!windows::unrouted_write_file(handle, bytes.data(), chunk, &written)) return Err{IoError::last_os_error()};
+        if (!unrouted_write_file(handle, bytes.data(), chunk, &written)) return Err{IoError::last_os_error()};
         if (written == 0) return Err{IoError::custom(IoErrorKind::Other, "failed to write whole buffer")};
         bytes.remove_prefix(written);
     }

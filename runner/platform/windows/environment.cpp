@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/platform/environment.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 namespace {

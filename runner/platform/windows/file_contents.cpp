@@ -7,7 +7,7 @@
 
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/path_text.hpp"
-#include "runner/platform/windows_handle.windows.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
 
 namespace runner::platform {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "runner/platform/interruption.hpp"
-#include "runner/platform/interruption.windows.hpp"
+#include "runner/platform/windows/interruption.hpp"
 
 namespace runner::platform {
 namespace {

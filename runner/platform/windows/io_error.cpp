@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "runner/platform/io_error.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 namespace {

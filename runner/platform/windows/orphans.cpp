@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "runner/platform/orphans.hpp"
-#include "runner/platform/orphans.windows.hpp"
+#include "runner/platform/windows/orphans.hpp"
 
 namespace runner::platform {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runner/platform/windows_handle.windows.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
 
 // The Windows side of orphans.hpp, for process.windows.cpp.
 namespace runner::platform::windows {

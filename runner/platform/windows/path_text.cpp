@@ -5,7 +5,7 @@
 #include <string>
 
 #include "runner/platform/path_text.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 

@@ -15,12 +15,12 @@
 #include <thread>
 
 #include "runner/platform/abandonment.hpp"
-#include "runner/platform/orphans.windows.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/process.hpp"
 #include "runner/platform/program_search.hpp"
-#include "runner/platform/windows_handle.windows.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/orphans.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 

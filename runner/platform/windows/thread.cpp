@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "runner/platform/thread.hpp"
-#include "runner/platform/windows_handle.windows.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 

@@ -5,7 +5,7 @@
 
 #include "runner/platform/environment.hpp"
 #include "runner/platform/user_home.hpp"
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 
 namespace runner::platform {
 namespace {

@@ -2,7 +2,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "runner/platform/windows_handle.windows.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
 
 namespace runner::platform::windows {
 

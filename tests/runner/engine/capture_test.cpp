@@ -1,4 +1,4 @@
-#include "runner/engine/capture.hpp"
+#include "runner/capture/capture.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <future>
 #include <thread>
 
-#include "runner/platform/thread_hooks.hpp"
+#include "runner/capture/thread_start_hooks.hpp"
 
 namespace runner::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "runner/platform/thread_hooks.hpp"
+#include "runner/capture/thread_start_hooks.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include "runner/platform/windows_text.windows.hpp"
+#include "runner/platform/windows/windows_text.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
 
 namespace runner::test_support {
