@@ -2,7 +2,7 @@
 
 #include "runner/platform/windows/windows_handle.hpp"
 
-// The Windows side of orphans.hpp, for process.windows.cpp.
+// The Windows side of orphans.hpp, for windows/process.cpp.
 namespace runner::platform::windows {
 
 // Keeps the job object `job` (made with JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE)

@@ -12,8 +12,10 @@
 #include "runner/engine/run_driver.hpp"
 #include "tests/runner/engine/case_tables.hpp"
 
-namespace runner::engine {
+namespace runner::capture {
 namespace {
+
+using namespace engine;
 
 // Thread ids vary from run to run.
 std::string mask_thread_id(const std::string& text) {
@@ -80,7 +82,7 @@ TEST(Capture, FailureTextNamesTheFullThreadNameAndCheckPosition) {
     EXPECT_TRUE(std::holds_alternative<Failed>(report.outcome));
     std::string text = mask_thread_id(report.output);
     // The position names the file with the build platform's separator.
-    const std::string file = std::filesystem::path("tests/runner/engine/capture_test.cpp").make_preferred().string();
+    const std::string file = std::filesystem::path("tests/runner/capture/capture_test.cpp").make_preferred().string();
     std::string expected_head =
         "before\n\nthread '" + long_name + "' (TID) panicked at " + file + ":" + std::to_string(line) + ":";
     ASSERT_EQ(text.substr(0, expected_head.size()), expected_head);
@@ -116,4 +118,4 @@ TEST(Capture, ReturnedFailureMessageIsWrittenNowhere) {
 }
 
 }  // namespace
-}  // namespace runner::engine
+}  // namespace runner::capture

@@ -9,7 +9,7 @@
 
 #include "runner/capture/thread_start_hooks.hpp"
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 std::function<void()> hand_over_attachment() {
@@ -57,4 +57,4 @@ TEST_F(ThreadAttachment, ANewThreadStartsWithoutOneWhenNothingIsHandedOver) {
 }
 
 }  // namespace
-}  // namespace runner::platform
+}  // namespace runner::capture

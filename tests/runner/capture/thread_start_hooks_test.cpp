@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-namespace runner::platform {
+namespace runner::capture {
 namespace {
 
 // What the hook hands from a thread to the threads it starts.
@@ -62,4 +62,4 @@ TEST_F(ThreadStart, NoHookIsCalledOnceItIsRemoved) {
 }
 
 }  // namespace
-}  // namespace runner::platform
+}  // namespace runner::capture
