@@ -15,8 +15,8 @@ namespace {
 // A plain pointer to the buffer that a CaptureScope, or the thread itself
 // (see hand_over_capture), keeps alive: some C++ runtimes (mingw-w64's) run the
 // destructors of thread_local objects after freeing their storage, and the heap
-// does not survive that. It sits in the platform's per-thread slot, which is
-// there before a new thread's C++ runtime is, when hand_over_capture sets it.
+// does not survive that. It sits in the thread attachment (thread_start_hooks.hpp),
+// which is there before a new thread's C++ runtime is, when hand_over_capture sets it.
 const std::shared_ptr<CaptureBuffer>* attached() {
     return static_cast<const std::shared_ptr<CaptureBuffer>*>(thread_attachment());
 }
