@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "runner/capture/capture.hpp"
 #include "runner/cli/engine_settings.hpp"
 #include "runner/cli/parse_command_line.hpp"
 #include "runner/cli/run_options.hpp"
 #include "runner/cli/test_protocol.hpp"
-#include "runner/engine/capture.hpp"
 #include "runner/engine/exit_guard.hpp"
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/engine/listing.hpp"
@@ -17,14 +17,11 @@
 #include "runner/engine/run_event_handler.hpp"
 #include "runner/engine/selection.hpp"
 #include "runner/engine/shuffle.hpp"
-#include "runner/platform/abandonment.hpp"
 #include "runner/platform/command_line.hpp"
 #include "runner/platform/console.hpp"
+#include "runner/platform/early_end.hpp"
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/marker_file.hpp"
-#include "runner/platform/orphans.hpp"
-#include "runner/platform/standard_descriptors.hpp"
-#include "runner/platform/watchdog.hpp"
 #include "runner/report/human_text.hpp"
 #include "runner/report/junit_file.hpp"
 #include "runner/report/reporter_factory.hpp"
@@ -57,15 +54,8 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
 }
 
 int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
-    // Before any thread starts: the watchdog is forked from this process.
-    platform::start_watchdog();
-    // Daemons that tools start in sessions of their own become this process's
-    // children, to be ended with the run.
-    platform::adopt_orphans();
-    platform::watch_interruptions([] {
-        platform::AbandonRegistry::process().abandon();
-        platform::end_adopted_orphans();
-    });
+    // Start-up step 2 (platform/early_end.hpp): before any thread starts.
+    platform::arm_early_end();
 
     // Before the reporter and the run state, which point into it, and ended after them.
     engine::RunTable rows(table);
@@ -87,9 +77,9 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (!reporter) return io_error_status(reporter.error());
 
     // Also uncaptured: the cases' writes then share the reports' ordered path.
-    engine::install_stream_capture();
-    if (!options.no_capture) engine::pass_capture_to_new_threads();
-    engine::FatalFailureHook fatal_hook(!options.no_capture);
+    capture::install_stream_capture();
+    if (!options.no_capture) capture::pass_capture_to_new_threads();
+    capture::FatalFailureHook fatal_hook(!options.no_capture);
 
     auto started = std::chrono::steady_clock::now();
     engine::RunPlan plan = engine::plan_run(rows, cli::selection_settings(options));
@@ -117,10 +107,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     if (!options.fail_fast && reported != state.total)
         engine::raise_fatal("internal error: " + std::to_string(reported) + " of " + std::to_string(state.total) +
                             " cases reported");
-    // Once every case has ended, what their tools left outside their process
-    // groups goes. After a fail-fast stop cases may still run: the early end
-    // that follows (exit_flushed) abandons them first.
-    if (reported == state.total) platform::end_adopted_orphans();
+    // Only once every case has ended (platform/early_end.hpp).
+    if (reported == state.total) platform::end_run_leftovers();
     Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
     if (options.xml_output_file)
@@ -133,11 +121,8 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 }  // namespace
 
 int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
-    // First of all: a log file must never become standard output or error.
-    platform::hold_standard_descriptors();
-    platform::keep_standard_outputs();
-    // A reader that goes away (a closed pipe) must show up as a failed write.
-    platform::ignore_broken_pipe_signal();
+    // Start-up step 1 (platform/early_end.hpp): first of all.
+    platform::claim_standard_outputs();
 
     cli::ParseResult parsed = cli::parse_command_line(arguments);
     if (std::holds_alternative<cli::HelpShown>(parsed)) return 0;
@@ -170,6 +155,7 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
     int status = run_suite_status(arguments, table);
+    // The run's own end (platform/early_end.hpp) must not win the race with an interruption's.
     platform::yield_to_interruption();
     if (status != 0) engine::exit_flushed(status);
 }

@@ -2,10 +2,10 @@
 
 // Threads whose output stays with the case that started them.
 
-#include "runner/engine/capture.hpp"
+#include "runner/capture/capture.hpp"
 
 namespace runner {
 
-using engine::captured_thread;
+using capture::captured_thread;
 
 }  // namespace runner

@@ -42,7 +42,7 @@ class CheckLayersTest(unittest.TestCase):
         self.write("platform/thread.hpp", "runner/vocabulary/result.hpp")
         self.write("engine/driver.hpp", "runner/platform/thread.hpp", "runner/engine/other.hpp")
         self.write("terminal/terminal.hpp", "runner/platform/thread.hpp")
-        self.write("engine/capture.cpp", "runner/terminal/terminal.hpp")
+        self.write("engine/listing.cpp", "runner/terminal/terminal.hpp")
         self.write("report/pretty.hpp", "runner/terminal/terminal.hpp", "runner/cli/options.hpp")
         self.write("run_suite.cpp", "runner/run_suite.hpp", "runner/report/pretty.hpp")
         problems, text = self.run_check()
@@ -62,6 +62,27 @@ class CheckLayersTest(unittest.TestCase):
         self.assertEqual(problems, 2, text)
         self.assertIn("terminal includes runner/engine/driver.hpp", text)
         self.assertIn("terminal includes runner/cli/options.hpp", text)
+
+    def test_the_capture_folder_sits_between_platform_and_terminal(self):
+        self.write("capture/print_routing.hpp", "runner/platform/console.hpp", "runner/terminal/terminal.hpp")
+        self.write("terminal/console_terminal.cpp", "runner/capture/ordered_console.hpp")
+        self.write("engine/case_runner.cpp", "runner/capture/capture.hpp")
+        problems, text = self.run_check()
+        self.assertEqual(problems, 2, text)  # the upward include and the cycle it makes with terminal's
+        self.assertIn("capture includes runner/terminal/terminal.hpp, which is in the higher layer terminal", text)
+        self.assertIn("cycle between folders capture, terminal:", text)
+
+    def test_a_platform_subfolder_belongs_to_its_layer(self):
+        # Each platform's files sit in posix/ and windows/ below their layer's
+        # folder: their includes, and the includes of them, count as the layer's.
+        self.write("platform/windows/console.cpp", "runner/platform/windows/windows_text.hpp",
+                   "runner/capture/windows/print_routing.hpp")
+        self.write("capture/posix/thread_start_hooks.cpp", "runner/platform/posix/process_table.hpp")
+        problems, text = self.run_check()
+        self.assertEqual(problems, 2, text)  # the upward include and the cycle it makes with capture's
+        self.assertIn(os.path.join(self.runner_dir, "platform/windows/console.cpp") + ":4: platform includes "
+                      "runner/capture/windows/print_routing.hpp, which is in the higher layer capture", text)
+        self.assertIn("cycle between folders capture, platform:", text)
 
     def test_a_top_level_include_from_a_folder_points_up(self):
         self.write("report/pretty.cpp", "runner/runner.hpp")

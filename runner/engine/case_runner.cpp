@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "runner/capture/capture.hpp"
 #include "runner/engine/bencher.hpp"
-#include "runner/engine/capture.hpp"
 #include "runner/engine/exit_guard.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/failure_text.hpp"
@@ -89,13 +89,13 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
 __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, const CaseRunSettings& settings,
                                                    const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
-    auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
+    auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     RunningCaseMark running(descriptor.name);
 
     std::optional<RaisedValue> raised;
     std::optional<Duration> exec_time;
     {
-        CaptureScope scope(buffer);
+        capture::CaptureScope scope(buffer);
         auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] {
             if (settings.timing) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
@@ -123,12 +123,12 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
 
 CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& settings) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
-    auto buffer = settings.capture_output ? std::make_shared<CaptureBuffer>() : nullptr;
+    auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
     std::optional<RaisedValue> raised;
     {
-        CaptureScope scope(buffer);
+        capture::CaptureScope scope(buffer);
         raised = call_entry(descriptor, &bencher);
     }
     CaseOutcome outcome = Failed{};

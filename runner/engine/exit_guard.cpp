@@ -6,10 +6,10 @@
 #include <mutex>
 #include <vector>
 
+#include "runner/capture/thread_start_hooks.hpp"
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/exit_hooks.hpp"
-#include "runner/platform/thread_hooks.hpp"
 
 namespace runner::engine {
 namespace {
@@ -74,7 +74,7 @@ ExitGuard::ExitGuard() {
     // the static objects made up to here, the runner's own among them.
     static const bool registered = [] {
         platform::call_at_exit(on_exit_during_run);
-        platform::on_fork_child(disarm_in_forked_child);
+        capture::on_fork_child(disarm_in_forked_child);
         return true;
     }();
     (void)registered;

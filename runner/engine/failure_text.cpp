@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "runner/capture/capture.hpp"
+#include "runner/capture/ordered_console.hpp"
 #include "runner/engine/backtrace_text.hpp"
-#include "runner/engine/capture.hpp"
-#include "runner/engine/ordered_console.hpp"
 #include "runner/platform/backtrace.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/path_text.hpp"
@@ -34,11 +34,11 @@ std::atomic<bool> first_failure_seen{false};
 // The header and message are written with one write when they fit in 512
 // bytes, so that failure texts of concurrent threads on standard error do not
 // interleave inside a line.
-void emit(const std::shared_ptr<CaptureBuffer>& buffer, std::string_view text) {
+void emit(const std::shared_ptr<capture::CaptureBuffer>& buffer, std::string_view text) {
     if (buffer) {
         buffer->append(text);
     } else {
-        (void)console_write_err(text);
+        (void)capture::console_write_err(text);
     }
 }
 
@@ -55,7 +55,7 @@ std::string check_location_text(const SourceLocation& where) {
 }
 
 void write_failure_text(std::string_view message, std::string_view location) {
-    const std::shared_ptr<CaptureBuffer> buffer = current_capture();
+    const std::shared_ptr<capture::CaptureBuffer> buffer = capture::current_capture();
     std::string head = "\nthread '" + platform::current_thread_name() + "' (" +
                        std::to_string(platform::current_thread_id()) + ") panicked at " + std::string(location) +
                        ":\n";

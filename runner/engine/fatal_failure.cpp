@@ -1,29 +1,25 @@
 #include "runner/engine/fatal_failure.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 #include <iostream>
 
+#include "runner/capture/ordered_console.hpp"
 #include "runner/engine/failure_text.hpp"
-#include "runner/engine/ordered_console.hpp"
-#include "runner/platform/abandonment.hpp"
-#include "runner/platform/interruption.hpp"
-#include "runner/platform/orphans.hpp"
+#include "runner/platform/early_end.hpp"
 
 namespace runner::engine {
+namespace {
 
-void exit_flushed(int status) {
-    platform::yield_to_interruption();
-    // Cases abandoned by fail-fast or an error leave no home and no tool behind.
-    platform::AbandonRegistry::process().abandon();
-    // And what their tools left outside their process groups.
-    platform::end_adopted_orphans();
+void flush_outputs() {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    (void)console_flush_out();
-    std::_Exit(status);
+    (void)capture::console_flush_out();
 }
+
+}  // namespace
+
+void exit_flushed(int status) { platform::end_early(status, flush_outputs); }
 
 void raise_fatal(std::string message, SourceLocation where) {
     write_failure_text(message, check_location_text(where));

@@ -9,10 +9,10 @@ namespace runner::engine {
 // The exit status of a run with failed cases and of every error of the runner itself.
 inline constexpr int failure_status = 101;
 
-// Undoes what abandoned cases still hold (see platform/abandonment.hpp),
-// flushes standard output and standard error and ends the process with
-// `status` at once. Cases abandoned by fail-fast or an error may still be
-// running, so static destructors must not run underneath them.
+// The early end of a run (platform/early_end.hpp, which says in which order
+// it undoes what): undoes what abandoned cases still hold, flushes standard
+// output and standard error, the ordered console's held line included, and
+// ends the process with `status` at once, without static destructors.
 [[noreturn]] void exit_flushed(int status);
 
 // A failure of the runner itself that no reporter can carry (a wrong

@@ -23,7 +23,7 @@ namespace runner::platform {
 // Ctrl+Break, the console closing, logoff, shutdown): `clean_up` runs on the
 // thread the system calls the handler on, and the process then ends with 128
 // plus the number of the matching signal, as a POSIX shell reports it (see
-// interruption.windows.hpp). A process started with Ctrl+C ignored never sees
+// windows/interruption.hpp). A process started with Ctrl+C ignored never sees
 // that event.
 void watch_interruptions(std::function<void()> clean_up);
 

@@ -1,13 +1,13 @@
 #include "runner/report/stdout_output.hpp"
 
-#include "runner/engine/ordered_console.hpp"
+#include "runner/capture/ordered_console.hpp"
 #include "runner/terminal/terminal_open.hpp"
 
 namespace runner::report {
 
-IoStatus StdoutOutput::write(std::string_view bytes) { return engine::console_write_out(bytes); }
+IoStatus StdoutOutput::write(std::string_view bytes) { return capture::console_write_out(bytes); }
 
-IoStatus StdoutOutput::flush() { return engine::console_flush_out(); }
+IoStatus StdoutOutput::flush() { return capture::console_flush_out(); }
 
 std::unique_ptr<ReportOutput> open_stdout_output() {
     return terminal::open_process_terminal_output(std::make_unique<StdoutOutput>());

@@ -7,8 +7,8 @@
 #include <iostream>
 #include <thread>
 
+#include "runner/capture/capture.hpp"
 #include "runner/engine/bencher.hpp"
-#include "runner/engine/capture.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/selection.hpp"
 #include "runner/engine/shuffle.hpp"

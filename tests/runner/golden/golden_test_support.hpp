@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/engine/capture.hpp"
+#include "runner/capture/capture.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/case_registration.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
@@ -59,9 +59,9 @@ struct Raised {
 
 inline Raised capture_failure(const std::function<void()>& body) {
     Raised raised;
-    auto buffer = std::make_shared<runner::engine::CaptureBuffer>();
+    auto buffer = std::make_shared<runner::capture::CaptureBuffer>();
     {
-        runner::engine::CaptureScope scope(buffer);
+        runner::capture::CaptureScope scope(buffer);
         try {
             body();
         } catch (const runner::engine::CaseFailure& failure) {

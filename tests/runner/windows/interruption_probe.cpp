@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runner/platform/interruption.hpp"
-#include "runner/platform/interruption.windows.hpp"
+#include "runner/platform/windows/interruption.hpp"
 
 namespace {
 

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+
+namespace runner::capture {
+
+// The bytes one case writes through the print facilities to standard output
+// and standard error, in write order, plus its failure texts. Shared by the
+// case's thread and every thread it starts, directly or through threads of
+// its own.
+class CaptureBuffer {
+public:
+    CaptureBuffer();
+
+    // A number no other buffer of the process has.
+    std::uint64_t serial() const { return serial_; }
+
+    void append(std::string_view bytes);
+    std::string contents() const;
+    // The bytes so far, leaving the buffer empty: what a case's report takes
+    // once the case has ended, without a copy.
+    std::string take();
+
+private:
+    const std::uint64_t serial_;
+    mutable std::mutex mutex_;
+    std::string bytes_;
+};
+
+// The buffer attached to the calling thread, or null.
+std::shared_ptr<CaptureBuffer> current_capture();
+
+// Attaches a buffer to the calling thread for the guard's lifetime, then
+// restores whatever was attached before.
+class CaptureScope {
+public:
+    explicit CaptureScope(std::shared_ptr<CaptureBuffer> buffer);
+    ~CaptureScope();
+    CaptureScope(const CaptureScope&) = delete;
+    CaptureScope& operator=(const CaptureScope&) = delete;
+
+private:
+    std::shared_ptr<CaptureBuffer> buffer_;
+    const std::shared_ptr<CaptureBuffer>* previous_;
+};
+
+// Routes what the print facilities write to standard output and standard
+// error through the per-thread capture buffers, leaving the stream objects
+// as they are. Threads without a buffer write to the console on the same
+// ordered path as the reports, so their output appears where it was written
+// relative to the report lines. Idempotent.
+void install_stream_capture();
+
+// From now on every thread started by a thread that has a capture buffer gets
+// the same buffer from its start, however it is started. Stays on until the
+// process ends.
+void pass_capture_to_new_threads();
+
+// While alive, a failure that cannot be unwound (std::terminate) first writes
+// the failing thread's captured bytes to standard output, then keeps both
+// output streams locked so that nothing follows the fatal text.
+class FatalFailureHook {
+public:
+    explicit FatalFailureHook(bool active);
+    ~FatalFailureHook();
+    FatalFailureHook(const FatalFailureHook&) = delete;
+    FatalFailureHook& operator=(const FatalFailureHook&) = delete;
+
+private:
+    bool active_;
+};
+
+// Starts a std::thread whose writes land in the starting thread's capture
+// buffer, so output of helper threads stays with the case that made them.
+// Needed only where the runner cannot take part in thread creation itself
+// (see pass_capture_to_new_threads).
+template <class F, class... Args>
+std::thread captured_thread(F&& function, Args&&... args) {
+    return std::thread(
+        [buffer = current_capture()](auto&& body, auto&&... body_args) {
+            CaptureScope scope(buffer);
+            std::invoke(std::forward<decltype(body)>(body), std::forward<decltype(body_args)>(body_args)...);
+        },
+        std::forward<F>(function), std::forward<Args>(args)...);
+}
+
+}  // namespace runner::capture

@@ -1,0 +1,119 @@
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+#include <process.h>
+
+#include <cerrno>
+#include <exception>
+#include <utility>
+
+#include "runner/platform/thread.hpp"
+#include "runner/platform/windows/windows_handle.hpp"
+#include "runner/platform/windows/windows_text.hpp"
+
+namespace runner::platform {
+
+struct ThreadHandle::State {
+    windows::OwnedHandle thread;
+    std::string name;
+    std::function<void()> body;
+    bool ended_by_exception = false;
+    bool joined = false;
+};
+
+namespace {
+
+// The process's first thread is whichever thread initialises this.
+const DWORD first_thread = ::GetCurrentThreadId();
+
+// SetThreadDescription exists from Windows 10 1607 on; older systems and some
+// wine versions lack it, so it is looked up rather than linked.
+using SetThreadDescriptionFunction = HRESULT(WINAPI*)(HANDLE, PCWSTR);
+
+SetThreadDescriptionFunction set_thread_description() {
+    static const auto function = [] {
+        HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+        FARPROC found = kernel != nullptr ? ::GetProcAddress(kernel, "SetThreadDescription") : nullptr;
+        return reinterpret_cast<SetThreadDescriptionFunction>(reinterpret_cast<void (*)()>(found));
+    }();
+    return function;
+}
+
+unsigned __stdcall thread_main(void* raw) {
+    // The starter's reference keeps State alive; this one is released at the end.
+    auto* state_ref = static_cast<std::shared_ptr<ThreadHandle::State>*>(raw);
+    std::shared_ptr<ThreadHandle::State> state = std::move(*state_ref);
+    delete state_ref;
+    state->ended_by_exception = run_named_body(state->name, state->body);
+    return 0;
+}
+
+}  // namespace
+
+ThreadHandle::ThreadHandle() = default;
+ThreadHandle::ThreadHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+ThreadHandle::ThreadHandle(ThreadHandle&&) noexcept = default;
+// Dropping the handle without join() lets the thread run on: closing a thread
+// handle does not end the thread.
+ThreadHandle& ThreadHandle::operator=(ThreadHandle&& other) noexcept {
+    if (this != &other) state_ = std::move(other.state_);
+    return *this;
+}
+ThreadHandle::~ThreadHandle() = default;
+
+bool ThreadHandle::joinable() const { return state_ && !state_->joined; }
+
+bool ThreadHandle::join() {
+    if (!joinable()) return false;
+    ::WaitForSingleObject(state_->thread.get(), INFINITE);
+    state_->joined = true;
+    return state_->ended_by_exception;
+}
+
+Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_size, std::function<void()> body) {
+    auto state = std::make_shared<ThreadHandle::State>();
+    state->name = std::move(name);
+    state->body = std::move(body);
+
+    // _beginthreadex takes the size as an unsigned int, rounded up to the
+    // allocation granularity of 64 KiB; a larger stack cannot be asked for, and
+    // fails as a stack the system has no memory for does.
+    if (stack_size > 0xFFFF0000u) {
+        IoError error = IoError::from_os(ERROR_NOT_ENOUGH_MEMORY);
+        error.kind = IoErrorKind::WouldBlock;
+        return Err{error};
+    }
+    auto* state_ref = new std::shared_ptr<ThreadHandle::State>(state);
+    // _beginthreadex rather than CreateThread, so that the C runtime sets the thread up.
+    // The size is the stack's reservation, the size the thread may grow to.
+    const auto stack = static_cast<unsigned>(stack_size);
+    std::uintptr_t thread =
+        ::_beginthreadex(nullptr, stack, thread_main, state_ref, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (thread == 0) {
+        // _beginthreadex leaves the system's code in _doserrno; EAGAIN is a passing lack of resources.
+        const int system_code = static_cast<int>(_doserrno);
+        const bool temporary = errno == EAGAIN;
+        delete state_ref;
+        IoError error = IoError::from_os(system_code);
+        if (temporary) error.kind = IoErrorKind::WouldBlock;
+        return Err{error};
+    }
+    state->thread.reset(reinterpret_cast<HANDLE>(thread));
+    return ThreadHandle(std::move(state));
+}
+
+bool is_first_thread() { return ::GetCurrentThreadId() == first_thread; }
+
+void set_os_thread_name(const std::string& name) {
+    if (SetThreadDescriptionFunction describe = set_thread_description())
+        describe(::GetCurrentThread(), windows::to_wide(name).c_str());
+}
+
+std::uint64_t current_thread_id() { return ::GetCurrentThreadId(); }
+
+std::size_t logical_processor_count() {
+    DWORD count = ::GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    return count > 0 ? count : 1;
+}
+
+}  // namespace runner::platform
