@@ -1,6 +1,9 @@
 #pragma once
 
-// Everything a suite needs to declare its cases and hand them to the runner.
+// Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
+// RUNNER_ROW with the case attributes, and the RUNNER_ASSERT checks. A suite
+// hands its cases to the runner through runner/run_suite.hpp, or links
+// runner::main, whose main does.
 
 #include "runner/engine/case_attributes.hpp"
 #include "runner/engine/case_registration.hpp"
