@@ -22,6 +22,7 @@
 #include "runner/platform/early_end.hpp"
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/marker_file.hpp"
+#include "runner/platform/whole_file.hpp"
 #include "runner/report/human_text.hpp"
 #include "runner/report/junit_file.hpp"
 #include "runner/report/reporter_factory.hpp"
@@ -112,7 +113,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
     if (options.xml_output_file)
-        if (platform::IoStatus saved = report::save_whole_file(*options.xml_output_file, junit_document.text());
+        if (platform::IoStatus saved = platform::save_whole_file(*options.xml_output_file, junit_document.text());
             !saved)
             return io_error_status(saved.error());
     return passed.value() ? 0 : failure_status;

@@ -1,6 +1,9 @@
 #pragma once
 
-// Everything a suite needs to declare its cases and hand them to the runner.
+// Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
+// RUNNER_ROW with the case attributes, and the RUNNER_ASSERT checks. A suite
+// hands its cases to the runner through runner/run_suite.hpp, or links
+// runner::main, whose main does.
 
 #include "runner/engine/case_attributes.hpp"
 #include "runner/engine/case_registration.hpp"
@@ -48,9 +51,9 @@ using engine::TableRow;
 //     }
 //
 // The case's position is that of its name, which must follow the opening
-// parenthesis directly, on the same line: under Clang a declaration whose
-// closing parenthesis is on a later line does not compile; under GCC a name
-// on a later line is recorded at the line and column after the parenthesis.
+// parenthesis directly, on the same line as the attributes and the closing
+// parenthesis: a declaration wrapped onto later lines does not compile under
+// Clang and is recorded at the wrong position under GCC (why: below).
 //
 // A body that returns a value (runner::returns_status, runner::returns_message)
 // and can reach its end without returning one does not compile: from the
@@ -58,17 +61,21 @@ using engine::TableRow;
 // the rest of that file, whatever the build's warning flags (only -w, which
 // silences every diagnostic, lets it through). Such a body would otherwise
 // hand the runner an undefined value.
-//
-// RUNNER_CASE and RUNNER_BENCH are object-like macros that take their position
-// and hand over to a function-like one for the name and attributes: under
-// Clang a position taken inside a function-like macro is that of its closing
-// parenthesis.
 
-// Under Clang the line taken inside RUNNER_CASE_NAMED_ is that of its closing
-// parenthesis: when it differs from the macro's own, the name may stand on a
-// later line than the one recorded, and the declaration is refused. Under GCC
-// both are the macro's line, and a name wrapped onto the next line cannot be
-// told apart from one that follows the parenthesis directly.
+// Where a macro's positions come from, for every macro of this file and of
+// runner/bench.hpp. Under Clang a position taken inside a function-like
+// macro's expansion is that of the macro's closing parenthesis; under GCC
+// every position taken inside a macro is on the line of the macro's name.
+// So RUNNER_CASE, RUNNER_BENCH, RUNNER_ROW and the checks are object-like
+// macros that take their position first, at their own first character, and
+// hand over to a function-like one for the name, the attributes or the
+// check's arguments. RUNNER_CASE_NAMED_ takes the line once more: under Clang
+// that is the closing parenthesis's line, and when it differs from the
+// macro's own the name may stand on a later line than the one recorded, so the
+// declaration is refused. Under GCC both are the macro's line, and a name
+// wrapped onto the next line cannot be told apart from one that follows the
+// parenthesis directly: it is recorded on the macro's line, just after the
+// parenthesis.
 #define RUNNER_ONE_LINE_MESSAGE_(macro)                                                             \
     "write " macro "( with the name, the attributes and the closing parenthesis on one line, "      \
     "so that the position recorded is the name's; keep formatters from wrapping it "                \
@@ -118,10 +125,8 @@ using engine::TableRow;
         [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
 
 // One row of a table case: its name, a string literal that must follow the
-// opening parenthesis directly, then its value.
-//
-// RUNNER_ROW is object-like, as RUNNER_CASE is, so that its position is that
-// of its first character under every compiler.
+// opening parenthesis directly, then its value. Object-like, as RUNNER_CASE
+// is (see where a macro's positions come from, above).
 #define RUNNER_ROW \
     ::runner::engine::RowSite{::runner::SourceLocation::current(), sizeof("RUNNER_ROW") - 1}.row RUNNER_ROW_NAMED_
 #define RUNNER_ROW_NAMED_(name, ...) (name, sizeof(#name) - 1, __VA_ARGS__)

@@ -13,9 +13,9 @@ namespace runner::engine {
 
 // The checks of a case, bound to the position of the macro that names them.
 // The check macros are object-like (RUNNER_ASSERT_EQ expands to
-// `CheckSite{...}.assert_equal` and the user's arguments follow), because
-// under Clang a position taken inside a function-like macro is that of its
-// closing parenthesis; an object-like macro's is that of its first character.
+// `CheckSite{...}.assert_equal` and the user's arguments follow), so that the
+// position is that of the check's first character under every compiler
+// (runner/runner.hpp says where a macro's positions come from).
 struct CheckSite {
     SourceLocation where;
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <optional>
 
-#include "runner/golden/home.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/path_text.hpp"
+#include "runner/platform/whole_file.hpp"
 #include "runner/runner.hpp"
 #include "runner/vocabulary/text_diff.hpp"
 #include "runner/vocabulary/utf8.hpp"
@@ -65,14 +65,6 @@ std::string difference_text(const Bytes& actual, const Bytes& expected) {
            byte_or_end(actual, offset) + ", golden file: " + byte_or_end(expected, offset) + ")";
 }
 
-// A name for a temporary file beside `file`, hidden and unlikely to be taken.
-std::filesystem::path temporary_beside(const std::filesystem::path& file) {
-    std::filesystem::path name = platform::path_from_utf8(".");
-    name += file.filename();
-    name += platform::path_from_utf8(random_home_name());
-    return file.parent_path() / name;
-}
-
 }  // namespace
 
 bool golden_update_requested() { return platform::env_text("GOLDEN_UPDATE") == "1"; }
@@ -121,30 +113,8 @@ void record_golden_file(const std::filesystem::path& file, std::string_view cont
     auto recorded = platform::read_file(file);
     if (recorded && as_text(recorded.value()) == content) return;
 
-    auto fail = [&](const IoError& error) {
-        engine::fail_case("cannot rewrite golden file " + path_text(file) + ": " + display_text(error), where);
-    };
-    // A few names, in case one is taken by a file a crash left behind.
-    std::filesystem::path temporary;
-    platform::IoStatus created = Err{IoError::custom(platform::IoErrorKind::AlreadyExists, "")};
-    for (int attempt = 0; attempt < 8 && !created && created.error().kind == platform::IoErrorKind::AlreadyExists;
-         ++attempt) {
-        temporary = temporary_beside(file);
-        created = platform::create_new_file(temporary, content);
-    }
-    auto discard_temporary = [&] {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-    };
-    if (!created) {
-        // A file that was never made under this name is not ours to remove.
-        if (created.error().kind != platform::IoErrorKind::AlreadyExists) discard_temporary();
-        fail(created.error());
-    }
-    if (platform::IoStatus replaced = platform::replace_file(temporary, file); !replaced) {
-        discard_temporary();
-        fail(replaced.error());
-    }
+    if (platform::IoStatus saved = platform::save_whole_file(file, content); !saved)
+        engine::fail_case("cannot rewrite golden file " + path_text(file) + ": " + display_text(saved.error()), where);
     // Straight to the console, past the case's captured output, so that the
     // developer sees every rewritten file whatever the run's options.
     (void)platform::write_stderr("golden file rewritten: " + path_text(file) + "\n");

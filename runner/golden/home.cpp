@@ -1,16 +1,12 @@
 #include "runner/golden/home.hpp"
 
-#include <cstdint>
-#include <memory>
-#include <mutex>
-#include <random>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
 #include "runner/abandonment.hpp"
 #include "runner/platform/directory_tree.hpp"
 #include "runner/platform/path_text.hpp"
+#include "runner/platform/random_name.hpp"
 #include "runner/platform/temp_dir.hpp"
 #include "runner/runner.hpp"
 
@@ -20,25 +16,6 @@ namespace {
 using platform::IoError;
 
 constexpr int max_name_attempts = 65536;
-
-// One engine for the process, seeded once, drawn from under a lock: a
-// thread_local engine would need a destructor, and some C++ runtimes
-// (mingw-w64's) run those after freeing the storage. The engine and the
-// device live on the heap: they would take several KiB of the small stacks
-// cases may run on.
-std::string draw_name_characters(std::string_view alphabet, int count) {
-    static std::mutex mutex;
-    static const std::unique_ptr<std::mt19937_64> engine = [] {
-        auto device = std::make_unique<std::random_device>();
-        std::uint64_t seed = (std::uint64_t{(*device)()} << 32) | (*device)();
-        return std::make_unique<std::mt19937_64>(seed);
-    }();
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::string drawn;
-    std::lock_guard lock(mutex);
-    for (int i = 0; i < count; ++i) drawn += alphabet[pick(*engine)];
-    return drawn;
-}
 
 }  // namespace
 
@@ -77,10 +54,7 @@ Home::~Home() {
     });
 }
 
-std::string random_home_name() {
-    static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    return ".tmp" + draw_name_characters(alphabet, 6);
-}
+std::string random_home_name() { return ".tmp" + platform::random_alphanumerics(6); }
 
 Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::path& base,
                                                        const std::function<std::string()>& next_name) {

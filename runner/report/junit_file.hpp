@@ -30,9 +30,4 @@ private:
 std::unique_ptr<engine::Reporter> with_junit_document(std::unique_ptr<engine::Reporter> reporter,
                                                       MemoryOutput& document);
 
-// Puts a file holding exactly `bytes` at `path` in one step: it is written
-// beside its place under a hidden name and then moved there, so that `path`
-// never holds part of it.
-IoStatus save_whole_file(const std::string& path, std::string_view bytes);
-
 }  // namespace runner::report

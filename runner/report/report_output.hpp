@@ -13,7 +13,7 @@ inline constexpr unsigned red = 1;
 inline constexpr unsigned green = 2;
 inline constexpr unsigned yellow = 3;
 inline constexpr unsigned cyan = 6;
-}  // namespace colour
+}  // namespace color
 
 // Where a reporter writes: standard output as a plain stream, or as a
 // terminal that can also switch colours; reporters switch colours only when

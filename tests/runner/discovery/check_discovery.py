@@ -6,6 +6,9 @@ RegisteredCases     the fixture suite registered in this build: what ctest repor
 PreTestDiscovery    a project that lists the fixture when ctest starts, through an emulator.
 PostBuildFailures   suites whose listing fails: the build stops with the reason, and ctest
                     shows a failing test instead of passing with no cases.
+CliCasesRegistration  runner_add_cli_cases, which registers through the same function, with the
+                    fixture standing in for cli_cases: listed whenever ctest starts, each command
+                    run through "cmake -E env" with the folder and the tool.
 
 Run as: check_discovery.py --fixture EXE --fixture-dir DIR --module-dir DIR --cmake CMAKE
         --ctest CTEST --generator GEN --cxx-compiler CXX --prefix PREFIX [unittest arguments]
@@ -347,6 +350,60 @@ class PostBuildFailures(unittest.TestCase):
         self.assertNotEqual(self.before_build.returncode, 0)
         self.assertIn("never_ends_NOT_BUILT", self.before_build.stdout)
         self.assertIn("has not been built yet", self.before_build.stdout + self.before_build.stderr)
+
+
+class CliCasesRegistration(unittest.TestCase):
+    """A project whose runner::cli_cases is a copy of the fixture, which lists as cli_cases
+    does, registered with a prefix and a property value that CMake lists would cut."""
+
+    PREFIX = "cli;[cases]/"
+
+    def setUp(self):
+        temporary = tempfile.TemporaryDirectory()
+        self.addCleanup(temporary.cleanup)
+        root = temporary.name
+        self.cli_cases = os.path.join(root, "cli_cases")
+        shutil.copy2(ARGS.fixture, self.cli_cases)
+        self.source = os.path.join(root, "source")
+        os.makedirs(os.path.join(self.source, "cases"))
+        with open(os.path.join(self.source, "CMakeLists.txt"), "w", encoding="utf-8") as project:
+            project.write(textwrap.dedent(f"""\
+                cmake_minimum_required(VERSION 3.25)
+                project(cli_cases_registration LANGUAGES NONE)
+                list(APPEND CMAKE_MODULE_PATH [==[{ARGS.module_dir}]==])
+                include(RunnerCliCases)
+                enable_testing()
+                add_executable(runner::cli_cases IMPORTED)
+                set_target_properties(runner::cli_cases PROPERTIES IMPORTED_LOCATION [==[{self.cli_cases}]==])
+                runner_add_cli_cases(cases TOOL sort TEST_PREFIX "{self.PREFIX}"
+                  PROPERTIES LABELS "cli;folder" TIMEOUT 30)
+                """))
+        self.build = os.path.join(root, "build")
+        configure(self.source, self.build)
+
+    def test_every_case_runs_through_cmake_env_with_the_folder_and_the_tool(self):
+        tests = show_only(ARGS.ctest, self.build)
+        self.assertEqual([test["name"] for test in tests], [self.PREFIX + name for name in FIXTURE_NAMES])
+        environment = [ARGS.cmake, "-E", "env", "--unset=GOLDEN_UPDATE",
+                       "CLI_CASES_DIR=" + os.path.join(self.source, "cases"), "CLI_CASES_TOOL=sort"]
+        for name, test in zip(FIXTURE_NAMES, tests):
+            self.assertEqual(test["command"], [*environment, self.cli_cases, "--exact", "--", name])
+            properties = properties_of(test)
+            self.assertEqual(properties.get("LABELS"), ["cli", "folder"], name)
+            self.assertEqual(properties.get("TIMEOUT"), 30, name)
+            self.assertEqual(properties.get("WORKING_DIRECTORY"), self.build, name)
+            self.assertEqual(bool(properties.get("DISABLED")), name in FIXTURE_IGNORED, name)
+
+    def test_cases_are_listed_anew_whenever_ctest_starts(self):
+        # Folders of cases come and go without a build: a program that now lists one case
+        # more shows it at the next ctest run, though it is no newer than the last listing.
+        self.assertEqual(len(show_only(ARGS.ctest, self.build)), len(FIXTURE_NAMES))
+        before = os.stat(self.cli_cases)
+        os.remove(self.cli_cases)
+        write_script(self.cli_cases, "#!/bin/sh\necho 'new case: test'\n")
+        os.utime(self.cli_cases, ns=(before.st_atime_ns, before.st_mtime_ns))
+        self.assertEqual([test["name"] for test in show_only(ARGS.ctest, self.build)],
+                         [self.PREFIX + "new case"])
 
 
 def main():

@@ -3,8 +3,6 @@
 
 #include "runner/golden/golden_files.hpp"
 
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -146,21 +144,9 @@ TEST(RecordGoldenFile, LeavesAFileThatHoldsTheContentUntouched) {
     EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"same.stdout"});
 }
 
-TEST(RecordGoldenFile, ReplacesADifferingFileByANewOneAndLeavesNothingElse) {
-    TemporaryDirectory directory;
-    const fs::path file = directory.path() / "k.stdout";
-    write(file, "old\n");
-    struct stat before {};
-    ASSERT_EQ(::stat(file.c_str(), &before), 0);
-    EXPECT_EQ(failure_of([&] { record_golden_file(file, "new\n"); }), "<passed>");
-    struct stat after {};
-    ASSERT_EQ(::stat(file.c_str(), &after), 0);
-    EXPECT_EQ(text_of(file), "new\n");
-    EXPECT_NE(after.st_ino, before.st_ino) << "renamed into place, not rewritten in place";
-    EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"k.stdout"});
-}
-
-TEST(RecordGoldenFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+// Recording a differing file goes through platform::save_whole_file, whose
+// tests show how a file and a symbolic link are replaced.
+TEST(RecordGoldenFile, LeavesASymbolicLinkWhoseFileHoldsTheContent) {
     TemporaryDirectory directory;
     fs::create_directory(directory.path() / "golden");
     const fs::path target = directory.path() / "shared.stdout";
@@ -169,12 +155,7 @@ TEST(RecordGoldenFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     fs::create_symlink(target, link);
 
     EXPECT_EQ(failure_of([&] { record_golden_file(link, "shared\n"); }), "<passed>");
-    EXPECT_TRUE(fs::is_symlink(link)) << "a link whose file holds the content stays";
-
-    EXPECT_EQ(failure_of([&] { record_golden_file(link, "own\n"); }), "<passed>");
-    EXPECT_FALSE(fs::is_symlink(link));
-    EXPECT_EQ(text_of(link), "own\n");
-    EXPECT_EQ(text_of(target), "shared\n");
+    EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(entries_of(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
 }
 
@@ -220,29 +201,6 @@ TEST(RecordGoldenFile, AMissingOrReadOnlyFolderFailsTheCaseNamingTheFileAndTheEr
     EXPECT_EQ(message, "cannot rewrite golden file " + file.string() + ": Permission denied (os error 13)");
     EXPECT_EQ(text_of(file), "old\n");
     EXPECT_EQ(entries_of(folder), std::vector<std::string>{"k.stdout"});
-}
-
-// A write that fails half way, as on a full disk (here the file size limit
-// stops it), leaves the golden file as it was and no temporary file.
-TEST(RecordGoldenFile, AFailedWriteLeavesTheGoldenFileAndNoTemporaryFile) {
-    TemporaryDirectory directory;
-    const fs::path file = directory.path() / "k.stdout";
-    write(file, "old\n");
-    std::string message;
-    {
-        struct rlimit before {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
-        auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = before;
-        small.rlim_cur = 4;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        message = failure_of([&] { record_golden_file(file, "longer than four bytes\n"); });
-        ::setrlimit(RLIMIT_FSIZE, &before);
-        ::signal(SIGXFSZ, old_handler);
-    }
-    EXPECT_EQ(message, "cannot rewrite golden file " + file.string() + ": File too large (os error 27)");
-    EXPECT_EQ(text_of(file), "old\n");
-    EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"k.stdout"});
 }
 
 }  // namespace

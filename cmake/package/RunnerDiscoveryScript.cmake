@@ -1,5 +1,5 @@
 # Lists the cases of a suite executable and writes the CTest script that registers one test
-# per case (see RunnerDiscovery.cmake). After a build it runs as
+# per case (see RunnerCaseRegistration.cmake). After a build it runs as
 #   cmake -DRUNNER_DISCOVERY_PARAMS=<settings file> -P RunnerDiscoveryScript.cmake
 # and fails when the listing fails; ctest includes it instead when the cases are listed just
 # before the tests run, and then calls runner_discovery_write_cases itself.
