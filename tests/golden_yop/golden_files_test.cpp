@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include "runner/platform/file_contents.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 
 namespace {
 
 using runner::golden::ExitCodeParseErrorKind;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
 using Kind = ExitCodeParseErrorKind;
 
 const std::string golden_folder = std::string(PROJECT_FOLDER) + "/tests/golden/yop";
@@ -95,7 +97,7 @@ TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
         {[] { (void)golden::golden_stdout("no_such_key"); }, "no_such_key.stdout", "if (!bytes) RUNNER_FAIL"},
     };
     for (const Row& row : rows) {
-        golden_test::Raised raised = golden_test::capture_failure(row.read);
+        Raised raised = capture_failure(row.read);
         ASSERT_TRUE(raised.failure) << row.file;
         EXPECT_EQ(raised.failure->message,
                   "Failed to read " + golden_folder + "/" + row.file + ": No such file or directory (os error 2)");

@@ -7,7 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "runner/platform/file_contents.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/runner/support/captured_failure.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
 #include "tests/runner/support/temporary_directory.hpp"
 
@@ -25,6 +25,8 @@ namespace fs = std::filesystem;
 using runner::golden::GoldenFolder;
 using runner::golden::record_golden_file;
 using runner::golden::ToolRun;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
 using runner::test_support::TemporaryDirectory;
 
@@ -47,7 +49,7 @@ void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(runner::pl
 
 // The failure message a check raises, or "<passed>".
 std::string failure_of(const std::function<void()>& check) {
-    golden_test::Raised raised = golden_test::capture_failure(check);
+    Raised raised = capture_failure(check);
     return raised.failure ? raised.failure->message : "<passed>";
 }
 

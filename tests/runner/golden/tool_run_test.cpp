@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/runner/support/captured_failure.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
 
@@ -16,6 +18,8 @@ using namespace std::chrono_literals;
 using runner::golden::ToolCommand;
 using runner::golden::ToolRun;
 using runner::platform::IoErrorKind;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
 using runner::test_support::TemporaryDirectory;
 
@@ -160,7 +164,7 @@ TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
         ToolCommand command = shell(row.script).in_directory(work.path()).limit(500ms);
         if (row.name == "never reads its input") command.stdin_bytes(numbered_lines(1'000'000));
         const runner::SourceLocation here = runner::SourceLocation::current();
-        golden_test::Raised raised = golden_test::capture_failure([&] { (void)runner::golden::run_tool(command, here); });
+        Raised raised = capture_failure([&] { (void)runner::golden::run_tool(command, here); });
 
         ASSERT_TRUE(raised.failure) << row.name;
         EXPECT_EQ(raised.failure->message, "sh did not end within 0.5s") << row.name;
