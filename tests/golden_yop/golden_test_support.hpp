@@ -70,7 +70,8 @@ struct CaseCall {
 
 inline CaseCall call_case(std::string_view name) {
     CaseCall call;
-    runner::test_support::Raised raised = runner::test_support::capture_failure([&] { call.result = case_named(name).entry.plain(); });
+    runner::test_support::Raised raised =
+        runner::test_support::capture_failure([&] { call.result = case_named(name).entry.plain(); });
     call.failure = raised.failure;
     return call;
 }
