@@ -1,107 +1,208 @@
-#include "tests/golden_yop/golden_files.hpp"
+// The golden component's files: checks against a golden folder, and
+// recording into it with GOLDEN_UPDATE=1.
 
+#include "runner/golden/golden_files.hpp"
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <string>
+
 #include "runner/platform/file_contents.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/runner/support/captured_failure.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
 
-using runner::golden::ExitCodeParseErrorKind;
-using Kind = ExitCodeParseErrorKind;
+namespace fs = std::filesystem;
+using runner::golden::GoldenFolder;
+using runner::golden::record_golden_file;
+using runner::golden::ToolRun;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
+using runner::test_support::ScopedEnvironment;
+using runner::test_support::TemporaryDirectory;
 
-const std::string golden_folder = std::string(PROJECT_FOLDER) + "/tests/golden/yop";
+runner::Bytes bytes_of(std::string_view text) { return runner::Bytes(text.begin(), text.end()); }
 
-// What an ".exitcode" file holding `text` gives: the number, or the parse error's kind.
-struct ExitCodeRow {
-    std::string text;
-    std::variant<std::int32_t, Kind> expected;
-    const char* why;
+std::string text_of(const fs::path& file) {
+    auto bytes = runner::platform::read_file(file);
+    if (!bytes) return "<unreadable>";
+    return std::string(bytes.value().begin(), bytes.value().end());
+}
+
+std::vector<std::string> entries_of(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(runner::platform::write_file(file, text)); }
+
+// The failure message a check raises, or "<passed>".
+std::string failure_of(const std::function<void()>& check) {
+    Raised raised = capture_failure(check);
+    return raised.failure ? raised.failure->message : "<passed>";
+}
+
+class GoldenFolderTest : public ::testing::Test {
+protected:
+    TemporaryDirectory directory_;
+    ScopedEnvironment update_{"GOLDEN_UPDATE", std::nullopt};
+    GoldenFolder folder_{directory_.path()};
 };
 
-const ExitCodeRow exit_code_rows[] = {
-    {"0\n", 0, "a line break after the number"},
-    {" -1 ", -1, "spaces around a negative number"},
-    {"+2", 2, "an explicit plus sign"},
-    {"\t\r\n 7 \r\n", 7, "every ASCII white space at both ends"},
-    {"\xC2\xA0" "5\xE3\x80\x80", 5, "Unicode white space: no-break space, ideographic space"},
-    {"0000000000000000000042", 42, "leading zeros never overflow"},
-    {"2147483647", 2147483647, "the largest"},
-    {"-2147483648", -2147483647 - 1, "the smallest"},
-    {"", Kind::Empty, "an empty file"},
-    {" \n\t", Kind::Empty, "white space only"},
-    {"+", Kind::InvalidDigit, "a sign alone"},
-    {"-", Kind::InvalidDigit, "a sign alone"},
-    {"+-1", Kind::InvalidDigit, "two signs"},
-    {"0x1", Kind::InvalidDigit, "hexadecimal"},
-    {"1.0", Kind::InvalidDigit, "a decimal point"},
-    {"1 2", Kind::InvalidDigit, "two numbers"},
-    {"\xE2\x80\x8B" "1", Kind::InvalidDigit, "a zero-width space is no white space"},
-    {"\xD9\xA3", Kind::InvalidDigit, "a digit of another script"},
-    {"2147483648", Kind::TooLarge, "one above the largest"},
-    {"+99999999999", Kind::TooLarge, "far above"},
-    {"-2147483649", Kind::TooSmall, "one below the smallest"},
-    {"99999999999x", Kind::TooLarge, "the first problem from the left decides"},
-    {"9x9999999999", Kind::InvalidDigit, "the first problem from the left decides"},
-};
-
-TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
-    for (const ExitCodeRow& row : exit_code_rows) {
-        auto parsed = runner::golden::parse_exit_code(runner::golden::trim_white_space(row.text));
-        if (const auto* number = std::get_if<std::int32_t>(&row.expected)) {
-            ASSERT_TRUE(parsed) << row.why << ": " << debug_text(parsed.error());
-            EXPECT_EQ(parsed.value(), *number) << row.why;
-        } else {
-            ASSERT_FALSE(parsed) << row.why << " gave " << parsed.value();
-            EXPECT_EQ(parsed.error().kind, std::get<Kind>(row.expected)) << row.why;
-        }
-    }
+TEST_F(GoldenFolderTest, ATextMismatchShowsTheEqualityLinesThenTheDiff) {
+    write(folder_.file("sorted", ".stdout"), "apple\nbanana\ncherry\n");
+    const ToolRun run{.code = 0, .signal = std::nullopt, .stdout_bytes = bytes_of("apple\ncherry\r\n"),
+                      .stderr_bytes = {}};
+    const std::string golden = folder_.file("sorted", ".stdout").string();
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(run, "sorted"); }),
+              "assertion `left == right` failed: differs from golden file " + golden +
+                  "\n  left: [97, 112, 112, 108, 101, 10, 99, 104, 101, 114, 114, 121, 13, 10]"
+                  "\n right: [97, 112, 112, 108, 101, 10, 98, 97, 110, 97, 110, 97, 10, 99, 104, 101, 114, 114, 121, 10]"
+                  "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
 }
 
-TEST(GoldenExitCode, ParseErrorDebugTextNamesItsKind) {
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
-}
-
-TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {
-    EXPECT_EQ(golden::golden_dir().string(), golden_folder);
-    std::filesystem::path before = std::filesystem::current_path();
-    std::filesystem::current_path("/");
-    std::int32_t code = golden::golden_exit_code("unknown_cmd");
-    runner::Bytes bytes = golden::golden_stdout("list_empty");
-    std::filesystem::current_path(before);
-
-    auto file_text = runner::platform::read_file(golden_folder + "/unknown_cmd.exitcode");
-    ASSERT_TRUE(file_text);
-    EXPECT_EQ(code, runner::golden::parse_exit_code(runner::golden::trim_white_space(
-                        std::string(file_text.value().begin(), file_text.value().end())))
-                        .value());
-    EXPECT_EQ(bytes, runner::platform::read_file(golden_folder + "/list_empty.stdout").value());
-}
-
-TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
+TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
     struct Row {
-        std::function<void()> read;
-        std::string file;
-        std::string snippet;
+        std::string golden;
+        std::string actual;
+        std::string detail;
     };
     const Row rows[] = {
-        {[] { (void)golden::golden_exit_code("no_such_key"); }, "no_such_key.exitcode",
-         "if (!text) RUNNER_FAIL"},
-        {[] { (void)golden::golden_stdout("no_such_key"); }, "no_such_key.stdout", "if (!bytes) RUNNER_FAIL"},
+        {std::string("\x00\x01\x02", 3), std::string("\x00\x01\xff", 3), "2 (actual: 0xff, golden file: 0x02)"},
+        {"\xff\xfe", "\xff\xfe\x10", "2 (actual: 0x10, golden file: end)"},
+        {"text\n", "\x80text\n", "0 (actual: 0x80, golden file: 0x74)"},
+        {"\xc3", "", "0 (actual: end, golden file: 0xc3)"},
     };
     for (const Row& row : rows) {
-        golden_test::Raised raised = golden_test::capture_failure(row.read);
-        ASSERT_TRUE(raised.failure) << row.file;
-        EXPECT_EQ(raised.failure->message,
-                  "Failed to read " + golden_folder + "/" + row.file + ": No such file or directory (os error 2)");
-        golden_test::expect_raised_at(*raised.failure, "tests/golden_yop/golden_files.cpp", row.snippet,
-                                      "RUNNER_FAIL");
+        write(folder_.file("data", ".bin"), row.golden);
+        std::string message = failure_of([&] { folder_.check_bytes(bytes_of(row.actual), "data.bin"); });
+        const std::string last_line = message.substr(message.rfind('\n') + 1);
+        EXPECT_EQ(last_line, "binary contents differ first at byte offset " + row.detail) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
+        EXPECT_EQ(message.substr(0, message.find('\n')),
+                  "assertion `left == right` failed: differs from golden file " + folder_.file("data", ".bin").string());
     }
+}
+
+TEST_F(GoldenFolderTest, EqualBytesPassAndAMissingFileIsNamed) {
+    write(folder_.file("k", ".stderr"), "warning\r\n");
+    const ToolRun run{.code = 1, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = bytes_of("warning\r\n")};
+    EXPECT_EQ(failure_of([&] { folder_.check_stderr(run, "k"); }), "<passed>");
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(run, "k"); }),
+              "Failed to read " + folder_.file("k", ".stdout").string() + ": No such file or directory (os error 2)");
+}
+
+TEST_F(GoldenFolderTest, ExitCodesCompareAsNumbersAndASignalCountsAsMinusOne) {
+    write(folder_.file("k", ".exitcode"), " 2\r\n");
+    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "k"); }),
+              "<passed>");
+    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = {}, .signal = 9, .stdout_bytes = {}, .stderr_bytes = {}}, "k"); }),
+              "assertion `left == right` failed: exit code mismatch for k\n  left: -1\n right: 2");
+    write(folder_.file("bad", ".exitcode"), "2 3");
+    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "bad"); }),
+              "a success value was required, but the result holds an error: ExitCodeParseError { kind: InvalidDigit }");
+}
+
+TEST_F(GoldenFolderTest, ChecksRecordInsteadOfComparingUnderGoldenUpdate) {
+    write(folder_.file("k", ".exitcode"), " 3 \n");
+    ScopedEnvironment update("GOLDEN_UPDATE", "1");
+    const ToolRun same{.code = 3, .signal = {}, .stdout_bytes = bytes_of("new\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] {
+                  folder_.check_exit_code(same, "k");
+                  folder_.check_stdout(same, "k");
+              }),
+              "<passed>");
+    EXPECT_EQ(text_of(folder_.file("k", ".exitcode")), " 3 \n") << "the same code, written otherwise, stays";
+    EXPECT_EQ(text_of(folder_.file("k", ".stdout")), "new\n") << "a missing file is created";
+    const ToolRun changed{.code = -4, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.check_exit_code(changed, "k"); }), "<passed>");
+    EXPECT_EQ(text_of(folder_.file("k", ".exitcode")), "-4\n");
+    EXPECT_EQ(entries_of(directory_.path()), (std::vector<std::string>{"k.exitcode", "k.stdout"}));
+}
+
+TEST(RecordGoldenFile, LeavesAFileThatHoldsTheContentUntouched) {
+    TemporaryDirectory directory;
+    const fs::path file = directory.path() / "same.stdout";
+    write(file, "content\n");
+    const auto old_time = fs::last_write_time(file) - std::chrono::hours(1000);
+    fs::last_write_time(file, old_time);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    EXPECT_EQ(failure_of([&] { record_golden_file(file, "content\n"); }), "<passed>");
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fs::last_write_time(file), old_time);
+    EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"same.stdout"});
+}
+
+// Recording a differing file goes through platform::save_whole_file, whose
+// tests show how a file and a symbolic link are replaced.
+TEST(RecordGoldenFile, LeavesASymbolicLinkWhoseFileHoldsTheContent) {
+    TemporaryDirectory directory;
+    fs::create_directory(directory.path() / "golden");
+    const fs::path target = directory.path() / "shared.stdout";
+    write(target, "shared\n");
+    const fs::path link = directory.path() / "golden/k.stdout";
+    fs::create_symlink(target, link);
+
+    EXPECT_EQ(failure_of([&] { record_golden_file(link, "shared\n"); }), "<passed>");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(entries_of(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
+}
+
+// Takes away the right to write into folders: a mode without write bits, and
+// for root, whom modes do not stop, another user for as long as it lives.
+class WithoutWriteRights {
+public:
+    explicit WithoutWriteRights(const fs::path& folder) : folder_(folder) {
+        fs::permissions(folder_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
+    }
+    ~WithoutWriteRights() {
+        if (dropped_) (void)::seteuid(0);
+        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add);
+    }
+    WithoutWriteRights(const WithoutWriteRights&) = delete;
+    WithoutWriteRights& operator=(const WithoutWriteRights&) = delete;
+
+private:
+    fs::path folder_;
+    bool dropped_ = false;
+};
+
+TEST(RecordGoldenFile, AMissingOrReadOnlyFolderFailsTheCaseNamingTheFileAndTheError) {
+    TemporaryDirectory directory;
+    // Readable by the other user too, so that only writing fails.
+    fs::permissions(directory.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    const fs::path missing = directory.path() / "missing/k.stdout";
+    EXPECT_EQ(failure_of([&] { record_golden_file(missing, "x\n"); }),
+              "cannot rewrite golden file " + missing.string() + ": No such file or directory (os error 2)");
+
+    const fs::path folder = directory.path() / "read-only";
+    fs::create_directory(folder);
+    const fs::path file = folder / "k.stdout";
+    write(file, "old\n");
+    fs::permissions(file, fs::perms::others_read, fs::perm_options::add);
+    std::string message;
+    {
+        WithoutWriteRights read_only(folder);
+        message = failure_of([&] { record_golden_file(file, "new\n"); });
+    }
+    EXPECT_EQ(message, "cannot rewrite golden file " + file.string() + ": Permission denied (os error 13)");
+    EXPECT_EQ(text_of(file), "old\n");
+    EXPECT_EQ(entries_of(folder), std::vector<std::string>{"k.stdout"});
 }
 
 }  // namespace

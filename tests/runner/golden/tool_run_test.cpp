@@ -1,150 +1,236 @@
-#include "tests/golden_yop/tool_run.hpp"
+#include "runner/golden/tool_run.hpp"
 
 #include <signal.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <fstream>
+#include <sstream>
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/runner/support/captured_failure.hpp"
+#include "tests/runner/support/scoped_environment.hpp"
+#include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
 
-using golden::ToolRun;
+using namespace std::chrono_literals;
+using runner::golden::ToolCommand;
+using runner::golden::ToolRun;
+using runner::platform::IoErrorKind;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
-using golden_test::ScratchTempDir;
-using Command = golden::ToolCommand;
-using ::testing::ElementsAre;
-using ::testing::Pair;
+using runner::test_support::TemporaryDirectory;
 
-const std::filesystem::path project_tool = std::filesystem::path(PROJECT_FOLDER) / "target/debug/yop";
+// `sh -c script`, the script's own arguments after it.
+ToolCommand shell(std::string script) { return ToolCommand{.program = "sh"}.arg("-c").arg(std::move(script)).arg("sh"); }
 
-Command bash_command(std::string script) {
-    return Command{.program = "bash", .arguments = {"-c", std::move(script)}};
-}
-
-ToolRun run_ok(const Command& command) {
-    auto run = golden::run_captured(command);
+ToolRun run_ok(const ToolCommand& command) {
+    auto run = runner::golden::run_tool(command);
     if (!run) throw std::runtime_error("could not run: " + debug_text(run.error()));
     return std::move(run).value();
 }
 
 std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
-ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
+// Bytes that show where a part went missing or moved: every line numbered.
+std::string numbered_lines(std::size_t total_size) {
+    std::string text;
+    for (std::size_t line = 0; text.size() < total_size; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
 }
 
-TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
-    EXPECT_EQ(golden::default_tool_path(), project_tool);
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-TEST(ToolPath, FollowsYopBinaryWhenItIsValidUnicodeElseTheDefault) {
-    {
-        ScopedEnvironment unset("YOP_BINARY", std::nullopt);
-        EXPECT_EQ(golden::tool_path(), project_tool);
-    }
-    {
-        ScopedEnvironment set("YOP_BINARY", "relative dir/yop\\tool");
-        EXPECT_EQ(golden::tool_path().string(), "relative dir/yop\\tool");
-    }
-    {
-        ScopedEnvironment empty("YOP_BINARY", "");
-        EXPECT_EQ(golden::tool_path(), std::filesystem::path());
-    }
-    {
-        ScopedEnvironment invalid("YOP_BINARY", "/opt/y\xffop");
-        EXPECT_EQ(golden::tool_path(), project_tool);
-    }
-}
+bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-TEST(NormalizedPathText, TurnsBackslashesIntoSlashesAndNothingElse) {
+TEST(RunTool, FeedsTheInputAndGivesBackBothStreamsAndHowTheToolEnded) {
+    const std::string megabytes = numbered_lines(4'000'000);
     struct Row {
-        std::string path;
-        std::string text;
+        std::string name;
+        std::string script;
+        std::string input;
+        std::string stdout_text;
+        std::string stderr_text;
+        std::optional<int> code;
+        std::optional<int> signal;
     };
     const Row rows[] = {
-        {"C:\\w\\target\\debug\\yop.exe", "C:/w/target/debug/yop.exe"},  // drive letter and colon stay
-        {"/w/target/debug/yop", "/w/target/debug/yop"},                  // no backslash: unchanged
-        {"/w/a b/'q'", "/w/a b/'q'"},                                    // no quoting or escaping
-        {"/w/\xff\xfe/yop", "/w/\xEF\xBF\xBD\xEF\xBF\xBD/yop"},          // bytes that cannot be shown
+        {"input bytes reach the tool unchanged", "cat", std::string("a\0b\r\n\xff", 6), std::string("a\0b\r\n\xff", 6), "",
+         0, std::nullopt},
+        {"no input is an empty, closed input", "cat; printf end", "", "end", "", 0, std::nullopt},
+        {"streams and code apart", "printf out; printf err >&2; exit 3", "", "out", "err", 3, std::nullopt},
+        {"a tool that never reads its input", "printf done", megabytes, "done", "", 0, std::nullopt},
+        {"a tool that stops reading early", "head -c 5; exit 4", megabytes, "line ", "", 4, std::nullopt},
+        {"a tool that closes its input and goes on", "exec 0<&-; printf 'still here'", megabytes, "still here", "", 0,
+         std::nullopt},
+        {"writes much before it reads", "head -c 3000000 /dev/zero | tr '\\0' e >&2; cat", megabytes, megabytes,
+         std::string(3'000'000, 'e'), 0, std::nullopt},
+        {"reads all before it writes", "cat >\"$HOME/copy\"; cat \"$HOME/copy\"; cat \"$HOME/copy\" >&2", megabytes,
+         megabytes, megabytes, 0, std::nullopt},
+        {"ended by a signal", "kill -TERM $$", "", "", "", std::nullopt, SIGTERM},
+    };
+    TemporaryDirectory home;
+    for (const Row& row : rows) {
+        ToolRun run = run_ok(shell(row.script).stdin_bytes(row.input).env("HOME", home.path().string()));
+        // Compared whole only when they differ, so that a failure does not print megabytes.
+        EXPECT_TRUE(text_of(run.stdout_bytes) == row.stdout_text)
+            << row.name << ": " << run.stdout_bytes.size() << " bytes on standard output";
+        EXPECT_TRUE(text_of(run.stderr_bytes) == row.stderr_text)
+            << row.name << ": " << run.stderr_bytes.size() << " bytes on standard error";
+        EXPECT_EQ(run.code, row.code) << row.name;
+        EXPECT_EQ(run.signal, row.signal) << row.name;
+        EXPECT_EQ(runner::golden::exit_code(run), row.code.value_or(-1)) << row.name;
+    }
+}
+
+TEST(RunTool, SetsAndRemovesVariablesForTheToolOnly) {
+    ScopedEnvironment kept("RUN_TOOL_KEPT", "inherited");
+    ScopedEnvironment gone("RUN_TOOL_GONE", "inherited");
+    ScopedEnvironment back("RUN_TOOL_BACK", "inherited");
+    ToolRun run = run_ok(shell(R"(printf '%s|' "$RUN_TOOL_SET" "$RUN_TOOL_KEPT" "${RUN_TOOL_GONE-unset}" "$RUN_TOOL_BACK")")
+                             .env("RUN_TOOL_SET", "first")
+                             .env("RUN_TOOL_SET", "second")
+                             .env_remove("RUN_TOOL_GONE")
+                             .env_remove("RUN_TOOL_BACK")
+                             .env("RUN_TOOL_BACK", "added"));
+    EXPECT_EQ(text_of(run.stdout_bytes), "second|inherited|unset|added|");
+    EXPECT_EQ(runner::test_support::environment_variable("RUN_TOOL_SET"), std::nullopt);
+    EXPECT_EQ(runner::test_support::environment_variable("RUN_TOOL_GONE"), "inherited");
+}
+
+TEST(RunTool, StartsInTheWorkingDirectoryAndFindsARelativeProgramFromItsOwn) {
+    TemporaryDirectory tool_folder;
+    TemporaryDirectory work;
+    std::ofstream(work.path() / "here.txt") << "found";
+    const std::filesystem::path script = tool_folder.path() / "tool.sh";
+    std::ofstream(script) << "#!/bin/sh\npwd -P; cat here.txt\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const std::string expected = std::filesystem::canonical(work.path()).string() + "\nfound";
+
+    for (const std::filesystem::path& program : {script, std::filesystem::relative(script)}) {
+        ASSERT_TRUE(program.has_parent_path()) << program;
+        ToolRun run = run_ok(ToolCommand{.program = program}.in_directory(work.path()));
+        EXPECT_EQ(text_of(run.stdout_bytes), expected) << program;
+        EXPECT_EQ(text_of(run.stderr_bytes), "") << program;
+    }
+    // None given: the runner's own.
+    ToolRun inherited = run_ok(shell("pwd -P"));
+    EXPECT_EQ(text_of(inherited.stdout_bytes), std::filesystem::canonical(std::filesystem::current_path()).string() + "\n");
+}
+
+TEST(RunTool, AToolThatCannotStartIsAnErrorValue) {
+    TemporaryDirectory temp;
+    struct Row {
+        std::string name;
+        ToolCommand command;
+        IoErrorKind kind;
+    };
+    const Row rows[] = {
+        {"missing program", ToolCommand{.program = temp.path() / "missing"}, IoErrorKind::NotFound},
+        {"empty program", ToolCommand{.program = ""}, IoErrorKind::NotFound},
+        {"a folder as program", ToolCommand{.program = temp.path()}, IoErrorKind::PermissionDenied},
+        {"missing working directory", shell("true").in_directory(temp.path() / "gone"), IoErrorKind::NotFound},
+    };
+    for (const Row& row : rows) {
+        auto run = runner::golden::run_tool(row.command);
+        ASSERT_FALSE(run) << row.name;
+        EXPECT_EQ(run.error().kind, row.kind) << row.name << ": " << debug_text(run.error());
+    }
+}
+
+// Each tool leaves its process id in `pid` and any other process of its group
+// in `grandchild`, so that the test can see they are gone.
+TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
+    struct Row {
+        std::string name;
+        std::string script;
+    };
+    const Row rows[] = {
+        {"sleeps", "echo $$ >pid; printf partial; sleep 60"},
+        {"a grandchild holds the outputs open", "echo $$ >pid; sleep 60 & echo $! >grandchild; exit 0"},
+        {"keeps running with its outputs closed", "echo $$ >pid; exec >&- 2>&-; sleep 60 & echo $! >grandchild; wait"},
+        {"writes without pause", "echo $$ >pid; yes"},
+        {"never reads its input", "echo $$ >pid; sleep 60"},
+    };
+    for (const Row& row : rows) {
+        TemporaryDirectory work;
+        ToolCommand command = shell(row.script).in_directory(work.path()).limit(500ms);
+        if (row.name == "never reads its input") command.stdin_bytes(numbered_lines(1'000'000));
+        const runner::SourceLocation here = runner::SourceLocation::current();
+        Raised raised = capture_failure([&] { (void)runner::golden::run_tool(command, here); });
+
+        ASSERT_TRUE(raised.failure) << row.name;
+        EXPECT_EQ(raised.failure->message, "sh did not end within 0.5s") << row.name;
+        EXPECT_EQ(raised.failure->where.line(), here.line()) << row.name;
+        ASSERT_TRUE(std::filesystem::exists(work.path() / "pid")) << row.name << ": the tool did not start in time";
+        const pid_t tool = std::stoi(file_text(work.path() / "pid"));
+        EXPECT_FALSE(process_exists(-tool)) << row.name << ": its group is left";
+        if (std::filesystem::exists(work.path() / "grandchild")) {
+            EXPECT_FALSE(process_exists(std::stoi(file_text(work.path() / "grandchild")))) << row.name;
+        }
+    }
+}
+
+TEST(RunTool, AToolThatEndsWithinItsLimitPasses) {
+    ToolRun run = run_ok(shell("cat; printf '|done'").stdin_bytes("in").limit(60s));
+    EXPECT_EQ(text_of(run.stdout_bytes), "in|done");
+    EXPECT_EQ(run.code, 0);
+}
+
+TEST(LimitText, IsSecondsAsShortAsTheyGo) {
+    const std::pair<std::chrono::milliseconds, std::string> rows[] = {
+        {2000ms, "2s"}, {500ms, "0.5s"}, {1ms, "0.001s"},  {10ms, "0.01s"},
+        {1250ms, "1.25s"}, {0ms, "0s"}, {120000ms, "120s"}, {-1500ms, "-1.5s"},
+    };
+    for (const auto& [limit, text] : rows) EXPECT_EQ(runner::golden::limit_text(limit), text) << limit.count();
+}
+
+TEST(ToolPathFrom, IsTheVariableWhenItIsValidUnicodeElseTheFallback) {
+    const std::filesystem::path fallback = "/default/tool";
+    struct Row {
+        std::optional<std::string> value;
+        std::filesystem::path expected;
+    };
+    const Row rows[] = {
+        {std::nullopt, fallback},
+        {"relative dir/tool\\x", "relative dir/tool\\x"},
+        {"", ""},
+        {"/opt/t\xffool", fallback},
+    };
+    for (const Row& row : rows) {
+        ScopedEnvironment set("RUN_TOOL_PATH", row.value);
+        EXPECT_EQ(runner::golden::tool_path_from("RUN_TOOL_PATH", fallback), row.expected) << row.value.value_or("unset");
+    }
+}
+
+TEST(NormalizedPathText, TurnsBackslashesIntoSlashesAndReplacesWhatCannotBeShown) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"C:\\w\\debug\\tool.exe", "C:/w/debug/tool.exe"},
+        {"/w/a b/'q'", "/w/a b/'q'"},
+        {"/w/\xff\xfe/t", "/w/\xEF\xBF\xBD\xEF\xBF\xBD/t"},
         {"", ""},
     };
-    for (const Row& row : rows) EXPECT_EQ(golden::normalized_path_text(row.path), row.text) << row.path;
+    for (const auto& [path, text] : rows) EXPECT_EQ(runner::golden::normalized_path_text(path), text) << path;
 }
 
-TEST(ToolCommand, StartsTheToolPathUnchangedAndHandsItsNormalizedTextToTheTool) {
-    ScopedEnvironment set("YOP_BINARY", "/x\\y/yop");
-    Command command = golden::tool_command("/h/.tmpABCDEF");
-    EXPECT_EQ(command.program.string(), "/x\\y/yop");
-    EXPECT_TRUE(command.arguments.empty());
-    EXPECT_THAT(command.environment,
-                ElementsAre(Pair("HOME", "/h/.tmpABCDEF"), Pair("USERPROFILE", "/h/.tmpABCDEF"),
-                            Pair("VEK_HOME", "/h/.tmpABCDEF/.vek"), Pair("YOP", "/x/y/yop"),
-                            Pair("LIVE", "/x/y/yop live")));
-}
-
-TEST(PipelineCommand, RunsBashAndIgnoresYopBinary) {
-    ScopedEnvironment set("YOP_BINARY", "/x/yop");
-    Command command = golden::pipeline_command("/h/.tmpABCDEF", "echo hi | tool");
-    EXPECT_EQ(command.program, "bash");
-    EXPECT_THAT(command.arguments, ElementsAre("-c", "echo hi | tool"));
-    EXPECT_THAT(command.environment,
-                ElementsAre(Pair("HOME", "/h/.tmpABCDEF"), Pair("USERPROFILE", "/h/.tmpABCDEF"),
-                            Pair("VEK_HOME", "/h/.tmpABCDEF/.vek"), Pair("YOP", project_tool.string()),
-                            Pair("LIVE", project_tool.string() + " live")));
-}
-
-TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
-    const char* own_home = ::getenv("HOME");
-    std::string own_home_text = own_home == nullptr ? "<unset>" : own_home;
-    ScopedEnvironment inherited("GOLDEN_TEST_INHERITED", "from the suite");
-    ToolRun run = run_ok(golden::pipeline_command(
-        "/h/.tmpABCDEF", R"(printf '%s|' "$HOME" "$USERPROFILE" "$VEK_HOME" "$YOP" "$LIVE" "$GOLDEN_TEST_INHERITED")"));
-    EXPECT_EQ(text_of(run.stdout_bytes), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() + "|" +
-                                       project_tool.string() + " live|from the suite|");
-    const char* home_after = ::getenv("HOME");
-    EXPECT_EQ(home_after == nullptr ? "<unset>" : home_after, own_home_text);
-    EXPECT_EQ(::getenv("VEK_HOME"), nullptr);
-}
-
-// The process mechanics (streams, signals, descriptors, start errors) are
-// tested with the platform's Child; these check what run_captured adds.
-TEST(RunCaptured, GivesTheStatusAndBothStreamsWhole) {
-    ToolRun run = run_ok(bash_command("printf out; printf err >&2; exit 3"));
-    EXPECT_EQ(golden::exit_code(run), 3);
-    EXPECT_EQ(text_of(run.stdout_bytes), "out");
-    EXPECT_EQ(text_of(run.stderr_bytes), "err");
-}
-
-TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
-    ScratchTempDir temp;
-    auto run = golden::run_captured(Command{.program = temp.path() / "missing"});
-    ASSERT_FALSE(run);
-    EXPECT_EQ(run.error().kind, runner::platform::IoErrorKind::NotFound);
-}
-
-TEST(ExitCode, IsTheCodeOrMinusOneWhenASignalEndedTheProcess) {
-    EXPECT_EQ(golden::exit_code(ToolRun{.code = 3, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 3);
-    EXPECT_EQ(golden::exit_code(ToolRun{.code = 0, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 0);
-    EXPECT_EQ(golden::exit_code(ToolRun{.code = std::nullopt, .signal = SIGKILL, .stdout_bytes = {}, .stderr_bytes = {}}),
-              -1);
-}
-
-TEST(StderrText, ReplacesEachIllFormedSequenceAndKeepsTheRest) {
-    EXPECT_EQ(golden::stderr_text(with_stderr("a\xff\xfe" "b\r\n")), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\r\n");
-    EXPECT_EQ(golden::stderr_text(with_stderr("  READY:t\xc3\xa9 \n")), "  READY:t\xc3\xa9 \n");
-    EXPECT_EQ(golden::stderr_text(with_stderr("")), "");
-}
-
-TEST(StderrContains, IsACaseSensitiveSubstringSearchOfStandardErrorOnly) {
-    EXPECT_TRUE(golden::stderr_contains(with_stderr("xxREADY:testidyy"), "READY:testid"));
-    EXPECT_TRUE(golden::stderr_contains(with_stderr("\xff READY:testid"), "READY:testid"));
-    EXPECT_FALSE(golden::stderr_contains(with_stderr("ready:testid"), "READY:testid"));
-    EXPECT_FALSE(golden::stderr_contains(with_stderr("READY:test"), "READY:testid"));
-    ToolRun on_stdout{.code = 0, .signal = {}, .stdout_bytes = {'U', 's', 'a', 'g', 'e', ':'}, .stderr_bytes = {}};
-    EXPECT_FALSE(golden::stderr_contains(on_stdout, "Usage:"));
+TEST(StderrText, ReplacesEachIllFormedSequenceAndMarkersAreFoundInStandardErrorOnly) {
+    auto with = [](std::string_view out, std::string_view err) {
+        return ToolRun{.code = 0,
+                       .signal = std::nullopt,
+                       .stdout_bytes = runner::Bytes(out.begin(), out.end()),
+                       .stderr_bytes = runner::Bytes(err.begin(), err.end())};
+    };
+    EXPECT_EQ(runner::golden::stderr_text(with("", "a\xff\xfe" "b\r\n")), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\r\n");
+    EXPECT_TRUE(runner::golden::stderr_contains(with("", "\xff READY:id"), "READY:id"));
+    EXPECT_FALSE(runner::golden::stderr_contains(with("", "ready:id"), "READY:id"));
+    EXPECT_FALSE(runner::golden::stderr_contains(with("READY:id", ""), "READY:id"));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "runner/run_suite.hpp"
 #include "runner/runner.hpp"
 #include "tests/golden_yop/golden_home.hpp"
+#include "tests/runner/support/slow_yop_scene.hpp"
 
 extern char** environ;
 
@@ -38,30 +39,21 @@ std::string env_or(const char* name, std::string fallback) {
     return value != nullptr ? std::string(value) : fallback;
 }
 
-std::size_t notes_of(const std::string& prefix) {
-    std::size_t count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(env_or("SLOW_YOP_DIR", "."), error))
-        if (entry.path().filename().string().starts_with(prefix + ".")) ++count;
-    return count;
-}
+std::filesystem::path notes_dir() { return env_or("SLOW_YOP_DIR", "."); }
 
 // Notes in SLOW_YOP_DIR that the case holds its home and its tool, both
 // registered for the clean-up: a test may end the process from now on.
 void note_ready(const std::string& case_name) {
-    const std::filesystem::path notes = env_or("SLOW_YOP_DIR", ".");
-    std::ofstream(notes / (".ready." + case_name)) << case_name << '\n';
-    std::filesystem::rename(notes / (".ready." + case_name), notes / ("ready." + case_name));
+    runner::test_support::leave_slow_yop_note(notes_dir(), "ready." + case_name, case_name);
 }
 
 // Waits, at most 30 seconds, until `count` cases hold their home and tool
 // and the tools run (slow_yop notes started.<pid>).
 void wait_for_tools(std::size_t count) {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (notes_of("ready") < count || notes_of("started") < count) {
-        if (std::chrono::steady_clock::now() >= deadline) RUNNER_FAIL("the tools did not start");
-        std::this_thread::sleep_for(2ms);
-    }
+    if (!runner::test_support::slow_yop_notes_arrive(notes_dir(), "ready", count, deadline) ||
+        !runner::test_support::slow_yop_notes_arrive(notes_dir(), "started", count, deadline))
+        RUNNER_FAIL("the tools did not start");
 }
 
 runner::platform::Child start_tool() {
@@ -194,9 +186,7 @@ RUNNER_CASE(own_sigterm_handler) {
 // Ctrl-C must end it with the run. Its process id goes to SLOW_YOP_DIR/child.<pid>.
 RUNNER_CASE(child_waits_for_interrupt) {
     pid_t child = spawn_plain({"sleep", "600"});
-    const std::filesystem::path notes = env_or("SLOW_YOP_DIR", ".");
-    std::ofstream(notes / ".child") << child << '\n';
-    std::filesystem::rename(notes / ".child", notes / ("child." + std::to_string(child)));
+    runner::test_support::leave_slow_yop_note(notes_dir(), "child." + std::to_string(child), std::to_string(child));
     int status = 0;
     ::waitpid(child, &status, 0);
     RUNNER_FAIL("the child ended before the run");

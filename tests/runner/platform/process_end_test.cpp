@@ -14,14 +14,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <ostream>
-#include <thread>
+#include <string>
 
+#include "tests/runner/support/slow_yop_scene.hpp"
 #include "tests/runner/support/started_process.hpp"
-#include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
 
@@ -29,28 +27,13 @@ using namespace std::chrono_literals;
 using runner::test_support::describe;
 using runner::test_support::Ending;
 using runner::test_support::EnvironmentChanges;
+using runner::test_support::SlowYopScene;
 using runner::test_support::StartedProcess;
 using runner::test_support::StartOptions;
-using runner::test_support::TemporaryDirectory;
 
 constexpr auto start_limit = 30s;
 constexpr auto end_limit = 30s;
 constexpr auto process_limit = 5s;
-
-// Notes that slow_yop (and child_waits_for_interrupt) leave: "<prefix>.<pid>",
-// holding the process id and, for started tools, the process group.
-std::vector<std::pair<int, int>> notes(const std::filesystem::path& directory, const std::string& prefix) {
-    std::vector<std::pair<int, int>> found;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        if (!entry.path().filename().string().starts_with(prefix + ".")) continue;
-        std::ifstream note(entry.path());
-        int pid = 0;
-        int group = 0;
-        note >> pid >> group;
-        found.emplace_back(pid, group);
-    }
-    return found;
-}
 
 class ProcessEnd : public ::testing::Test {
 protected:
@@ -66,47 +49,29 @@ protected:
         const char* sanitizer_options = std::getenv("ASAN_OPTIONS");
         std::string asan_options = sanitizer_options != nullptr ? std::string(sanitizer_options) + ":" : "";
         asan_options += "handle_segv=0:handle_abort=0";
-        return {{"TMPDIR", temp_.path().string()},
-                {"ASAN_OPTIONS", asan_options},
-                {"SLOW_YOP_DIR", notes_.path().string()},
-                {"PROCESS_END_TOOL", SLOW_YOP},
-                {"PROCESS_END_HOW", how},
-                {"TEST_ALLOW_UNSTABLE", "1"}};
+        EnvironmentChanges changes = scene_.environment();
+        changes["ASAN_OPTIONS"] = asan_options;
+        changes["PROCESS_END_TOOL"] = SLOW_YOP;
+        changes["PROCESS_END_HOW"] = how;
+        return changes;
     }
 
+    // Notes of slow_yop ("started", "daemon") and of process_end_suite's cases ("ready", "child").
     bool wait_for_notes(const std::string& prefix, std::size_t count) const {
-        const auto deadline = std::chrono::steady_clock::now() + start_limit;
-        while (notes(notes_.path(), prefix).size() < count) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
+        return scene_.notes_arrive(prefix, count, start_limit);
     }
 
     // Once the run and its watchdog have ended: no home, no tool, no daemon.
     void expect_nothing_left_behind(StartedProcess& suite) const {
         EXPECT_TRUE(suite.output_ends(end_limit)) << "the watchdog did not end";
-        std::vector<std::string> homes;
-        for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
-            homes.push_back(entry.path().filename().string());
-        EXPECT_TRUE(homes.empty()) << homes.size() << " home(s) left behind, the first " << homes.front();
-        for (const auto& [pid, group] : notes(notes_.path(), "started"))
-            EXPECT_TRUE(runner::test_support::process_group_ends(group, process_limit))
-                << "the tool " << pid << " or its children outlived the run";
-        for (const auto& [pid, unused] : notes(notes_.path(), "daemon"))
-            EXPECT_TRUE(runner::test_support::process_ends(pid, process_limit))
-                << "the daemon " << pid << " outlived the run";
-        for (const auto& [pid, unused] : notes(notes_.path(), "child"))
-            EXPECT_TRUE(runner::test_support::process_ends(pid, process_limit))
-                << "the case's child " << pid << " outlived the run";
+        scene_.expect_nothing_left_behind(process_limit);
     }
 
-    std::size_t started_tools() const { return notes(notes_.path(), "started").size(); }
-    const std::filesystem::path& notes_dir() const { return notes_.path(); }
+    std::size_t started_tools() const { return scene_.notes("started").size(); }
+    std::size_t daemons() const { return scene_.notes("daemon").size(); }
 
 private:
-    TemporaryDirectory temp_;
-    TemporaryDirectory notes_;
+    SlowYopScene scene_;
 };
 
 // One way of ending the process, from the case or (with `signal_from_outside`)
@@ -266,7 +231,7 @@ TEST_F(Daemon, GoesWithARunThatPasses) {
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
     EXPECT_EQ(*ending, Ending{.exit_code = 0}) << describe(*ending) << "\n" << suite.out() << suite.err();
-    ASSERT_EQ(notes(notes_dir(), "daemon").size(), 1u);
+    ASSERT_EQ(daemons(), 1u);
     expect_nothing_left_behind(suite);
 }
 
@@ -278,7 +243,7 @@ TEST_F(Daemon, GoesWithARunThatEndsEarly) {
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
     EXPECT_EQ(*ending, Ending{.exit_code = 101}) << describe(*ending) << "\n" << suite.err();
-    ASSERT_EQ(notes(notes_dir(), "daemon").size(), 1u);
+    ASSERT_EQ(daemons(), 1u);
     expect_nothing_left_behind(suite);
 }
 
@@ -293,7 +258,7 @@ TEST_F(Daemon, GoesWithAnInterruptedRun) {
     std::optional<Ending> ending = suite.wait_for(end_limit);
     ASSERT_TRUE(ending) << "the suite did not end";
     EXPECT_EQ(*ending, Ending{.signal = SIGINT}) << describe(*ending) << "\n" << suite.err();
-    ASSERT_EQ(notes(notes_dir(), "daemon").size(), 1u);
+    ASSERT_EQ(daemons(), 1u);
     expect_nothing_left_behind(suite);
 }
 

@@ -16,8 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/runner/support/slow_yop_scene.hpp"
 #include "tests/runner/support/started_process.hpp"
-#include "tests/runner/support/temporary_directory.hpp"
 
 namespace {
 
@@ -25,74 +25,46 @@ using namespace std::chrono_literals;
 using runner::test_support::describe;
 using runner::test_support::Ending;
 using runner::test_support::EnvironmentChanges;
+using runner::test_support::SlowYopNote;
+using runner::test_support::SlowYopScene;
 using runner::test_support::StartedProcess;
 using runner::test_support::StartOptions;
-using runner::test_support::TemporaryDirectory;
 
 constexpr auto start_limit = 30s;
 constexpr auto end_limit = 30s;
 constexpr auto group_limit = 5s;
 
-// A tool that slow_yop says has started: its process id and process group.
-struct StartedTool {
-    int pid = 0;
-    int group = 0;
-};
-
-// The scene of one run: a private temporary directory, where the homes go,
-// and a directory where the tools note that they started.
+// The scene of one run: its homes, the notes of the tools that started, and
+// what must be gone when it ends.
 class EarlyEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { runner::test_support::adopt_orphans(); }
 
     EnvironmentChanges environment() const {
-        return {{"TMPDIR", temp_.path().string()},
-                {"YOP_BINARY", SLOW_YOP},
-                {"SLOW_YOP_DIR", notes_.path().string()},
-                {"TEST_ALLOW_UNSTABLE", "1"}};
+        EnvironmentChanges changes = scene_.environment();
+        changes["YOP_BINARY"] = SLOW_YOP;
+        return changes;
     }
 
-    std::vector<StartedTool> started_tools() const {
-        std::vector<StartedTool> tools;
-        for (const auto& entry : std::filesystem::directory_iterator(notes_.path())) {
-            if (!entry.path().filename().string().starts_with("started.")) continue;
-            std::ifstream note(entry.path());
-            StartedTool tool;
-            note >> tool.pid >> tool.group;
-            tools.push_back(tool);
-        }
-        return tools;
-    }
+    std::vector<SlowYopNote> started_tools() const { return scene_.notes("started"); }
 
     // Waits until `count` tools have started; false when they did not in time.
-    bool tools_started(std::size_t count) const {
-        const auto deadline = std::chrono::steady_clock::now() + start_limit;
-        while (started_tools().size() < count) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
+    bool tools_started(std::size_t count) const { return scene_.notes_arrive("started", count, start_limit); }
 
-    // The run must leave no home and no tool behind.
+    // The run must leave no home and no tool behind; each tool led a process
+    // group of its own, apart from the suite's.
     void expect_nothing_left_behind(const StartedProcess& suite) const {
-        std::vector<std::string> homes;
-        for (const auto& entry : std::filesystem::directory_iterator(temp_.path()))
-            homes.push_back(entry.path().filename().string());
-        EXPECT_TRUE(homes.empty()) << homes.size() << " home(s) left behind, the first " << homes.front();
-        for (const StartedTool& tool : started_tools()) {
+        for (const SlowYopNote& tool : started_tools()) {
             EXPECT_EQ(tool.group, tool.pid) << "the tool does not lead a process group of its own";
             EXPECT_NE(tool.group, suite.pid()) << "the tool shares the suite's process group";
-            EXPECT_TRUE(runner::test_support::process_group_ends(tool.group, group_limit))
-                << "the tool " << tool.pid << " or its children outlived the run";
         }
+        scene_.expect_nothing_left_behind(group_limit);
     }
 
-    std::filesystem::path go_file() const { return notes_.path() / "go"; }
+    std::filesystem::path go_file() const { return scene_.notes_dir() / "go"; }
 
 private:
-    TemporaryDirectory temp_;
-    TemporaryDirectory notes_;
+    SlowYopScene scene_;
 };
 
 // Both cases run the tool directly (the pipeline cases would not start it).

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 
 namespace {
 

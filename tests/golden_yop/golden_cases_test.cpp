@@ -6,8 +6,8 @@
 
 #include "runner/platform/file_contents.hpp"
 #include "tests/golden_yop/golden_home.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 #include "tests/golden_yop/tool_run.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "runner/platform/file_contents.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 #include "tests/runner/support/suite_process.hpp"
 
 namespace {

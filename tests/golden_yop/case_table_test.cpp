@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 
 namespace {
 

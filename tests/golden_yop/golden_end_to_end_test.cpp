@@ -8,7 +8,7 @@
 #include <regex>
 #include <sstream>
 
-#include "tests/runner/golden/golden_test_support.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 #include "tests/runner/support/expected_file.hpp"
 #include "tests/runner/support/output_masks.hpp"
 #include "tests/runner/support/suite_process.hpp"
@@ -20,7 +20,7 @@ using runner::test_support::ChildResult;
 using runner::test_support::EnvironmentChanges;
 using runner::test_support::run_child;
 
-const std::string expected_dir = std::string(PROJECT_FOLDER) + "/tests/runner/golden/expected";
+const std::string expected_dir = std::string(PROJECT_FOLDER) + "/tests/golden_yop/expected";
 
 // The clone's location shows in golden-file paths.
 std::string masked(const std::string& text) {

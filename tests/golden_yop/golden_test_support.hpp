@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runner/capture/capture.hpp"
-#include "runner/engine/failure.hpp"
 #include "runner/engine/case_registration.hpp"
+#include "runner/engine/failure.hpp"
+#include "tests/runner/support/captured_failure.hpp"
 #include "tests/runner/support/scoped_environment.hpp"
 
 namespace golden_test {
@@ -50,28 +50,6 @@ private:
     runner::test_support::ScopedEnvironment tmpdir_;
 };
 
-// Calls `body` with its output captured, as a worker does; returns the raised
-// failure, if any, and the failure text written for it.
-struct Raised {
-    std::optional<runner::engine::CaseFailure> failure;
-    std::string captured;
-};
-
-inline Raised capture_failure(const std::function<void()>& body) {
-    Raised raised;
-    auto buffer = std::make_shared<runner::capture::CaptureBuffer>();
-    {
-        runner::capture::CaptureScope scope(buffer);
-        try {
-            body();
-        } catch (const runner::engine::CaseFailure& failure) {
-            raised.failure = failure;
-        }
-    }
-    raised.captured = buffer->contents();
-    return raised;
-}
-
 // The cases this test executable holds, in name order, registered as the suite registers them.
 inline const std::vector<runner::engine::CaseDescriptor>& golden_cases() {
     static const std::vector<runner::engine::CaseDescriptor> cases = runner::engine::registered_cases();
@@ -92,7 +70,8 @@ struct CaseCall {
 
 inline CaseCall call_case(std::string_view name) {
     CaseCall call;
-    Raised raised = capture_failure([&] { call.result = case_named(name).entry.plain(); });
+    runner::test_support::Raised raised =
+        runner::test_support::capture_failure([&] { call.result = case_named(name).entry.plain(); });
     call.failure = raised.failure;
     return call;
 }

@@ -8,12 +8,14 @@
 #include <thread>
 
 #include "runner/platform/file_contents.hpp"
+#include "tests/golden_yop/golden_test_support.hpp"
 #include "tests/golden_yop/tool_run.hpp"
-#include "tests/runner/golden/golden_test_support.hpp"
 
 namespace {
 
 using golden::GoldenHome;
+using runner::test_support::capture_failure;
+using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
 using ::testing::ElementsAre;
@@ -129,7 +131,7 @@ TEST(GoldenHome, AMissingTemporaryDirectoryFailsTheFirstStepWithoutRetrying) {
     EXPECT_EQ(attempts, 1);
 
     ScopedEnvironment tmpdir("TMPDIR", missing.string());
-    golden_test::Raised raised = golden_test::capture_failure([] { (void)GoldenHome::create(); });
+    Raised raised = capture_failure([] { (void)GoldenHome::create(); });
     ASSERT_TRUE(raised.failure);
     EXPECT_EQ(raised.failure->message,
               "a success value was required, but the result holds an error: IoError { kind: NotFound, code: 2, "
