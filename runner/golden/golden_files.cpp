@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "runner/golden/home.hpp"
+#include "runner/golden/internal/home_dir.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
@@ -69,7 +69,7 @@ std::string difference_text(const Bytes& actual, const Bytes& expected) {
 std::filesystem::path temporary_beside(const std::filesystem::path& file) {
     std::filesystem::path name = platform::path_from_utf8(".");
     name += file.filename();
-    name += platform::path_from_utf8(random_home_name());
+    name += platform::path_from_utf8(internal::random_home_name());
     return file.parent_path() / name;
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runner/abandonment.hpp"
+#include "runner/golden/internal/home_dir.hpp"
 #include "runner/platform/directory_tree.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/temp_dir.hpp"
@@ -16,8 +17,6 @@
 
 namespace runner::golden {
 namespace {
-
-using platform::IoError;
 
 constexpr int max_name_attempts = 65536;
 
@@ -48,7 +47,7 @@ Result<Home, IoError> Home::try_create() {
     // One step: a run abandoned meanwhile removes the home afterwards instead
     // of missing one made just then.
     return abandon_safe([]() -> Result<Home, IoError> {
-        auto path = create_home_dir(platform::run_temp_dir(), random_home_name);
+        auto path = internal::create_home_dir(platform::run_temp_dir(), internal::random_home_name);
         if (!path) return Err{std::move(path).error()};
         return Home(std::move(path).value());
     });
@@ -77,6 +76,8 @@ Home::~Home() {
     });
 }
 
+namespace internal {
+
 std::string random_home_name() {
     static constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     return ".tmp" + draw_name_characters(alphabet, 6);
@@ -98,4 +99,5 @@ Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::pa
     return Err{exhausted};
 }
 
+}  // namespace internal
 }  // namespace runner::golden
