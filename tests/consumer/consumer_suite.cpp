@@ -33,11 +33,11 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(runn
         runner::assert_equal(2 + 2, 4);
         return runner::EntryResult{};
     }));
-    table.push_back(plain_case("an io error names its kind", [] {
+    table.push_back(plain_case("an io error shows its message", [] {
         runner::Result<int, runner::IoError> missing =
             runner::Err{runner::IoError::custom(runner::IoErrorKind::NotFound, "no such table")};
-        runner::assert_equal(runner::debug_text(missing.error()),
-                             std::string("IoError { kind: NotFound, message: \"no such table\" }"));
+        runner::assert_equal(missing.error().kind, runner::IoErrorKind::NotFound);
+        runner::assert_equal(display_text(missing.error()), std::string("no such table"));
         return runner::EntryResult{};
     }));
     runner::sort_by_name(table);
