@@ -88,6 +88,11 @@ std::string limit_text(std::chrono::milliseconds limit);
 // start); else `fallback`. Read anew on every call.
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback);
 
+// The value of the environment variable `variable` when it is set to valid
+// Unicode text; else none, as for the runner's own variables. Read anew on
+// every call.
+std::optional<std::string> env_text(std::string_view variable);
+
 // The path's text, with every character that cannot be shown replaced by
 // U+FFFD and every backslash turned into a forward slash.
 std::string normalized_path_text(const std::filesystem::path& path);

@@ -3,7 +3,8 @@
 the API and nothing else.
 
     check_installed_package.py --cmake CMAKE --build BUILD_DIR --source SOURCE_DIR --compiler CXX
-                               --expected LIST ENTRY_HEADER... [--regenerate]   (or UPDATE_EXPECTED=1)
+                               --expected LIST [--public-only FOLDER]... ENTRY_HEADER...
+                               [--regenerate]   (or UPDATE_EXPECTED=1)
 
 ENTRY_HEADER... are the headers a suite includes (runner/runner.hpp, ...).
 
@@ -17,6 +18,8 @@ ENTRY_HEADER... are the headers a suite includes (runner/runner.hpp, ...).
 4. The entry headers compile together with only the prefix on the include path.
 5. The public headers of the Bazel build (RUNNER_PUBLIC_HEADERS in
    runner/BUILD.bazel) are the installed ones.
+6. The sources in each FOLDER (a program built as a user of the package would
+   build it) include installed runner headers only.
 """
 
 import argparse
@@ -72,6 +75,7 @@ def main():
     parser.add_argument("--source", required=True)
     parser.add_argument("--compiler", required=True)
     parser.add_argument("--expected", required=True)
+    parser.add_argument("--public-only", action="append", default=[])
     parser.add_argument("--regenerate", action="store_true")
     parser.add_argument("entries", nargs="+")
     arguments = parser.parse_args()
@@ -126,6 +130,15 @@ def main():
             failures.append(f"runner/BUILD.bazel lists {header} as public, but it is not installed")
         for header in sorted(headers - set(bazel)):
             failures.append(f"runner/BUILD.bazel does not list the installed {header} as public")
+
+    for folder in arguments.public_only:
+        for name in sorted(os.listdir(folder)):
+            if not name.endswith((".cpp", ".hpp")):
+                continue
+            with open(os.path.join(folder, name), encoding="utf-8") as source:
+                for header in INCLUDE.findall(source.read()):
+                    if header not in headers:
+                        failures.append(f"{os.path.join(folder, name)} includes {header}, which is not installed")
 
     for failure in failures:
         print(failure, file=sys.stderr)
