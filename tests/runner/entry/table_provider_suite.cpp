@@ -1,8 +1,8 @@
-// A suite whose table comes from a provider, which says on standard error what
-// it was asked for. With TABLE_PROVIDER_FAILS set it gives the variable's
-// value as its message instead of a table.
+// A suite whose table comes from a provider. Its one case is named after
+// what the provider was asked for and how often ("asked for a run, call 1");
+// with TABLE_PROVIDER_FAILS set, the provider gives that text and the same
+// words as its message instead of a table.
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -13,13 +13,15 @@
 namespace {
 
 runner::Result<std::vector<runner::CaseDescriptor>, std::string> provide(runner::TableUse use) {
-    std::fprintf(stderr, "provider asked for a %s\n", use == runner::TableUse::Listing ? "listing" : "run");
-    if (const char* failure = std::getenv("TABLE_PROVIDER_FAILS")) return runner::Err{std::string(failure)};
-    runner::CaseDescriptor passes;
-    passes.name = "passes";
-    passes.kind = runner::CaseKind::Unit;
-    passes.entry = runner::CaseEntry::plain_case([] { return runner::EntryResult{}; });
-    return std::vector<runner::CaseDescriptor>{passes};
+    static int calls = 0;
+    const std::string asked = std::string("asked for a ") + (use == runner::TableUse::Listing ? "listing" : "run") +
+                              ", call " + std::to_string(++calls);
+    if (const char* failure = std::getenv("TABLE_PROVIDER_FAILS")) return runner::Err{failure + (" (" + asked + ")")};
+    runner::CaseDescriptor named;
+    named.name = asked;
+    named.kind = runner::CaseKind::Unit;
+    named.entry = runner::CaseEntry::plain_case([] { return runner::EntryResult{}; });
+    return std::vector<runner::CaseDescriptor>{named};
 }
 
 }  // namespace
