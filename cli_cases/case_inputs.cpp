@@ -3,15 +3,14 @@
 #include <system_error>
 
 #include "runner/golden/golden_files.hpp"
-#include "runner/platform/file_contents.hpp"
+#include "runner/io_error.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace cli_cases {
 namespace {
 
 using runner::Err;
-using runner::platform::IoError;
-using runner::platform::IoErrorKind;
+using runner::IoErrorKind;
 
 // A text from a case folder, quoted within one line of a message: control
 // characters escaped, bytes that are not UTF-8 replaced by U+FFFD.
@@ -50,7 +49,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The optional file `name` of `folder`: none when it is not there.
 runner::Result<std::optional<std::string>, CaseFolderError> read_optional(const std::filesystem::path& folder,
                                                                           const std::string& name) {
-    auto bytes = runner::platform::read_file(folder / name);
+    auto bytes = runner::golden::read_file_bytes(folder / name);
     if (!bytes) {
         if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<std::string>();
         return Err{CaseFolderError{name, "cannot be read: " + display_text(bytes.error())}};

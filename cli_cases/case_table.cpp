@@ -5,6 +5,7 @@
 
 #include "cli_cases/case_run.hpp"
 #include "runner/golden/tool_run.hpp"
+#include "runner/runner.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace cli_cases {
@@ -14,7 +15,7 @@ std::string case_name(const std::filesystem::path& folder_name) {
     return runner::utf8_lossy(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
-runner::Result<std::vector<runner::engine::CaseDescriptor>, std::string> case_table(
+runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(
     const std::filesystem::path& cases_folder, const std::filesystem::path& tool) {
     auto unreadable = [&](const std::error_code& error) {
         return runner::Err{"cannot read the case folders in " + runner::golden::normalized_path_text(cases_folder) +
@@ -32,15 +33,15 @@ runner::Result<std::vector<runner::engine::CaseDescriptor>, std::string> case_ta
     }
     if (error) return unreadable(error);
 
-    std::vector<runner::engine::CaseDescriptor> table;
+    std::vector<runner::CaseDescriptor> table;
     for (const std::filesystem::path& folder : folders) {
-        runner::engine::CaseDescriptor descriptor;
+        runner::CaseDescriptor descriptor;
         descriptor.name = case_name(folder.filename());
         descriptor.source_file = runner::golden::normalized_path_text(folder / "cmd");
         descriptor.start_line = descriptor.end_line = 1;
         descriptor.start_col = descriptor.end_col = 1;
-        descriptor.kind = runner::engine::CaseKind::Integration;
-        descriptor.entry = runner::engine::CaseEntry::plain_case([folder, tool]() -> runner::engine::EntryResult {
+        descriptor.kind = runner::CaseKind::Integration;
+        descriptor.entry = runner::CaseEntry::plain_case([folder, tool]() -> runner::EntryResult {
             run_case(folder, tool);
             return std::nullopt;
         });

@@ -9,6 +9,8 @@
 namespace runner {
 
 using engine::Bencher;
+// What Bencher::samples() gives back once a benchmark has been measured.
+using engine::BenchSamples;
 using engine::keep_alive;
 
 }  // namespace runner

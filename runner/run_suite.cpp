@@ -1,6 +1,7 @@
 #include "runner/run_suite.hpp"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,9 +120,11 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
     return passed.value() ? 0 : failure_status;
 }
 
-}  // namespace
+// Where the table of a listing or a run comes from: it points at a table
+// that outlives the listing or run, or says why there is none.
+using TableSource = std::function<Result<const std::vector<engine::CaseDescriptor>*, std::string>(TableUse)>;
 
-int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
+int enter(const std::vector<std::string>& arguments, const TableSource& table_for) {
     // Start-up step 1 (platform/early_end.hpp): first of all.
     platform::claim_standard_outputs();
 
@@ -133,6 +136,15 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
     }
     if (const auto* failed = std::get_if<cli::WarningNotWritten>(&parsed)) return io_error_status(failed->error);
     cli::RunOptions& options = std::get<cli::RunOptions>(parsed);
+
+    // Before the build system's variables: a suite whose own settings are
+    // wrong says so first, whatever else is.
+    Result<const std::vector<engine::CaseDescriptor>*, std::string> table =
+        table_for(options.list ? TableUse::Listing : TableUse::Run);
+    if (!table) {
+        (void)platform::write_stderr("error: " + table.error() + "\n");
+        return failure_status;
+    }
 
     // What a build system running this program asks through the environment.
     Result<cli::TestProtocol, std::string> protocol = cli::read_test_protocol();
@@ -151,14 +163,40 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
     if (protocol.value().shard_status_file)
         if (platform::IoStatus touched = platform::touch_file(*protocol.value().shard_status_file); !touched)
             return io_error_status(touched.error());
-    return options.list ? list(table, options) : run(table, options);
+    return options.list ? list(*table.value(), options) : run(*table.value(), options);
 }
 
-void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
-    int status = run_suite_status(arguments, table);
+void exit_unless_passed(int status) {
     // The run's own end (platform/early_end.hpp) must not win the race with an interruption's.
     platform::yield_to_interruption();
     if (status != 0) engine::exit_flushed(status);
+}
+
+}  // namespace
+
+int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
+    return enter(arguments, [&](TableUse) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> {
+        return &table;
+    });
+}
+
+int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider) {
+    // The run owns the provided table; the listing or run refers to it.
+    std::optional<std::vector<engine::CaseDescriptor>> provided;
+    return enter(arguments, [&](TableUse use) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> {
+        Result<std::vector<engine::CaseDescriptor>, std::string> made = provider(use);
+        if (!made) return Err{std::move(made).error()};
+        provided = std::move(made).value();
+        return &*provided;
+    });
+}
+
+void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
+    exit_unless_passed(run_suite_status(arguments, table));
+}
+
+void run_suite(const std::vector<std::string>& arguments, const TableProvider& provider) {
+    exit_unless_passed(run_suite_status(arguments, provider));
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) { return platform::process_arguments(argc, argv); }

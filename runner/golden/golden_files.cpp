@@ -183,6 +183,8 @@ Result<std::string, IoError> read_text_file(const std::filesystem::path& file) {
     return text;
 }
 
+Result<Bytes, IoError> read_file_bytes(const std::filesystem::path& file) { return platform::read_file(file); }
+
 std::string read_failure_message(const std::filesystem::path& file, const IoError& error) {
     return "Failed to read " + path_text(file) + ": " + display_text(error);
 }

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "runner/golden/tool_run.hpp"
-#include "runner/platform/io_error.hpp"
+#include "runner/io_error.hpp"
 #include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
@@ -101,10 +101,13 @@ std::int32_t read_exit_code_file(const std::filesystem::path& file,
 
 // The whole file as UTF-8 text; text that is not UTF-8 is an InvalidData
 // error, "stream did not contain valid UTF-8".
-Result<std::string, platform::IoError> read_text_file(const std::filesystem::path& file);
+Result<std::string, IoError> read_text_file(const std::filesystem::path& file);
+
+// Every byte of the file, whatever they are.
+Result<Bytes, IoError> read_file_bytes(const std::filesystem::path& file);
 
 // "Failed to read <path>: <the error's display text>", the path shown as it
 // was joined, each character that cannot be shown replaced by U+FFFD.
-std::string read_failure_message(const std::filesystem::path& file, const platform::IoError& error);
+std::string read_failure_message(const std::filesystem::path& file, const IoError& error);
 
 }  // namespace runner::golden

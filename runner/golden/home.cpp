@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "runner/abandonment.hpp"
+#include "runner/golden/internal/home_dir.hpp"
 #include "runner/platform/directory_tree.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/random_name.hpp"
@@ -12,8 +13,6 @@
 
 namespace runner::golden {
 namespace {
-
-using platform::IoError;
 
 constexpr int max_name_attempts = 65536;
 
@@ -25,7 +24,7 @@ Result<Home, IoError> Home::try_create() {
     // One step: a run abandoned meanwhile removes the home afterwards instead
     // of missing one made just then.
     return abandon_safe([]() -> Result<Home, IoError> {
-        auto path = create_home_dir(platform::run_temp_dir(), random_home_name);
+        auto path = internal::create_home_dir(platform::run_temp_dir(), internal::random_home_name);
         if (!path) return Err{std::move(path).error()};
         return Home(std::move(path).value());
     });
@@ -54,6 +53,8 @@ Home::~Home() {
     });
 }
 
+namespace internal {
+
 std::string random_home_name() { return ".tmp" + platform::random_alphanumerics(6); }
 
 Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::path& base,
@@ -72,4 +73,5 @@ Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::pa
     return Err{exhausted};
 }
 
+}  // namespace internal
 }  // namespace runner::golden

@@ -130,9 +130,11 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
 }
 
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback) {
-    if (std::optional<std::string> value = platform::env_text(variable)) return platform::path_from_utf8(*value);
+    if (std::optional<std::string> value = env_text(variable)) return platform::path_from_utf8(*value);
     return fallback;
 }
+
+std::optional<std::string> env_text(std::string_view variable) { return platform::env_text(variable); }
 
 std::string normalized_path_text(const std::filesystem::path& path) {
     std::string text = utf8_lossy(platform::path_to_utf8(path));

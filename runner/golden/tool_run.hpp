@@ -1,5 +1,9 @@
 #pragma once
 
+// Running the tool under test: the command to start (program, arguments,
+// environment, input, working folder, time limit), run_tool, and what a
+// finished run gave back.
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -9,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "runner/platform/io_error.hpp"
+#include "runner/io_error.hpp"
 #include "runner/vocabulary/bytes.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/result.hpp"
@@ -73,8 +77,7 @@ bool stderr_contains(const ToolRun& run, std::string_view marker);
 // "<program> did not end within <limit>" (the limit in seconds as written,
 // e.g. "2s" or "0.5s"), raised at `where`. The limit covers the whole run:
 // a tool that closes its outputs and goes on running is ended too.
-Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command,
-                                            SourceLocation where = SourceLocation::current());
+Result<ToolRun, IoError> run_tool(const ToolCommand& command, SourceLocation where = SourceLocation::current());
 
 // A time limit as that failure names it: seconds, written as short as they
 // can be without losing a digit ("2s", "0.5s", "0.001s").
@@ -84,6 +87,11 @@ std::string limit_text(std::chrono::milliseconds limit);
 // Unicode text (an empty value gives an empty path, which then fails to
 // start); else `fallback`. Read anew on every call.
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback);
+
+// The value of the environment variable `variable` when it is set to valid
+// Unicode text; else none, as for the runner's own variables. Read anew on
+// every call.
+std::optional<std::string> env_text(std::string_view variable);
 
 // The path's text, with every character that cannot be shown replaced by
 // U+FFFD and every backslash turned into a forward slash.

@@ -1,5 +1,7 @@
 #pragma once
 
+// runner::Bytes, the raw bytes of a tool's output or a file, and their debug form.
+
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,8 @@
 #pragma once
 
+// runner::Result, a value or an error, as the runner's and the golden
+// component's fallible functions return it, and runner::Err, which makes the error.
+
 #include <type_traits>
 #include <utility>
 #include <variant>

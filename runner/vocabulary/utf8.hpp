@@ -1,5 +1,8 @@
 #pragma once
 
+// UTF-8 byte texts: decoding a character, checking a whole text, replacing
+// what is ill-formed, encoding a code point.
+
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -7,6 +7,7 @@
 #include <set>
 #include <thread>
 
+#include "runner/golden/internal/home_dir.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "tests/golden_yop/golden_test_support.hpp"
 #include "tests/golden_yop/tool_run.hpp"
@@ -122,9 +123,9 @@ TEST(GoldenHome, AMissingTemporaryDirectoryFailsTheFirstStepWithoutRetrying) {
     ScratchTempDir temp;
     std::filesystem::path missing = temp.path() / "missing";
     int attempts = 0;
-    auto created = runner::golden::create_home_dir(missing, [&] {
+    auto created = runner::golden::internal::create_home_dir(missing, [&] {
         ++attempts;
-        return runner::golden::random_home_name();
+        return runner::golden::internal::random_home_name();
     });
     ASSERT_FALSE(created);
     EXPECT_EQ(created.error().kind, runner::platform::IoErrorKind::NotFound);
@@ -146,7 +147,7 @@ TEST(GoldenHome, ATakenNameIsDrawnAgain) {
     std::filesystem::create_directory(temp.path() / ".tmpTAKEN1");
     std::vector<std::string> names = {".tmpTAKEN1", ".tmpTAKEN1", ".tmpfresh2"};
     std::size_t next = 0;
-    auto created = runner::golden::create_home_dir(temp.path(), [&] { return names.at(next++); });
+    auto created = runner::golden::internal::create_home_dir(temp.path(), [&] { return names.at(next++); });
     ASSERT_TRUE(created);
     EXPECT_EQ(created.value(), temp.path() / ".tmpfresh2");
     EXPECT_TRUE(std::filesystem::is_directory(created.value()));
@@ -156,7 +157,7 @@ TEST(GoldenHome, GivesUpAfter65536TakenNamesWithTheTooManyFilesError) {
     ScratchTempDir temp;
     std::filesystem::create_directory(temp.path() / ".tmpTAKEN1");
     int attempts = 0;
-    auto created = runner::golden::create_home_dir(temp.path(), [&] {
+    auto created = runner::golden::internal::create_home_dir(temp.path(), [&] {
         ++attempts;
         return std::string(".tmpTAKEN1");
     });
@@ -174,7 +175,7 @@ TEST(GoldenHome, NameCharactersCoverAllSixtyTwoInEveryPosition) {
     std::vector<std::set<char>> seen(6);
     std::set<std::string> names;
     for (int i = 0; i < 6000; ++i) {
-        std::string name = runner::golden::random_home_name();
+        std::string name = runner::golden::internal::random_home_name();
         ASSERT_EQ(name.size(), 10u);
         ASSERT_EQ(name.substr(0, 4), ".tmp");
         for (std::size_t p = 0; p < 6; ++p) {

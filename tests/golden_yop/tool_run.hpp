@@ -38,7 +38,7 @@ ToolCommand pipeline_command(const std::filesystem::path& home, std::string scri
 // Runs `command` to its end with empty, closed standard input and no time
 // limit, collecting both outputs whole; an error means the tool could not be
 // started or waited for.
-inline runner::Result<ToolRun, runner::platform::IoError> run_captured(const ToolCommand& command) {
+inline runner::Result<ToolRun, runner::IoError> run_captured(const ToolCommand& command) {
     return runner::golden::run_tool(command);
 }
 
