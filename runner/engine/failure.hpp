@@ -101,22 +101,41 @@ std::string text_difference(std::string_view left, std::string_view right);
 std::string element_difference(std::size_t index, const std::string& left, const std::string& right);
 std::string length_difference(std::size_t index, std::size_t left_size, std::size_t right_size);
 
-// Byte sequences (runner::Bytes): containers of std::uint8_t that are not texts.
+// The requirements below are named one by one, each written as the
+// formatter lays it out: clang-format 14 mangles a requires expression that
+// stands between && operators.
 template <class T>
-concept ByteSequence = requires {
+concept ContainerOfBytes = requires {
     typename T::allocator_type;
     requires std::same_as<typename T::value_type, std::uint8_t>;
-} && !requires { typename T::traits_type; };
+};
+
+template <class T>
+concept CharacterSequence = requires {
+    typename T::traits_type;
+};
+
+template <class T>
+concept HashedContainer = requires {
+    typename T::hasher;
+};
+
+template <class Left, class Right>
+concept ElementsCompare = requires(const Left& left, const Right& right) {
+    *std::begin(left) == *std::begin(right);
+};
+
+// Byte sequences (runner::Bytes): containers of std::uint8_t that are not texts.
+template <class T>
+concept ByteSequence = ContainerOfBytes<T> && !CharacterSequence<T>;
 
 // Ranges whose elements are compared in order: not the unordered containers,
 // whose equality ignores order, and not byte sequences, whose failed equality
 // stays the three lines of the golden cases' output checks.
 template <class Left, class Right>
-concept OrderedRangePair =
-    WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> && !ByteSequence<Right> &&
-    !requires { typename Left::hasher; } &&
-    !requires { typename Right::hasher; } &&
-    requires(const Left& left, const Right& right) { *std::begin(left) == *std::begin(right); };
+concept OrderedRangePair = WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> &&
+                           !ByteSequence<Right> && !HashedContainer<Left> && !HashedContainer<Right> &&
+                           ElementsCompare<Left, Right>;
 
 // What a failed equality adds below its left and right lines: a diff of
 // multi-line texts, or where two ranges first differ.
