@@ -126,6 +126,22 @@ class FormatTest(unittest.TestCase):
         self.assertIn("is not clang-format 14", err)
         self.assertEqual(self.read("runner/unformatted.hpp"), UNFORMATTED)
 
+    def test_case_and_benchmark_declarations_stay_on_their_line_however_long(self):
+        # The runner records a declaration's position from the macro's line.
+        declarations = [
+            'RUNNER_CASE(a_case_whose_name_and_attributes_run_long, runner::should_panic("a required text that is '
+            'long"), runner::CaseKind::Integration) {',
+            "RUNNER_BENCH(a_benchmark_whose_name_runs_long_enough_with_its_attributes_to_pass_the_column_limit_of_the_style, "
+            "runner::ignore()) {",
+        ]
+        content = "".join(f"{line}\n    work();\n}}\n\n" for line in declarations)
+        self.write("declared_suite.cpp", content.rstrip("\n") + "\n")
+        self.assertEqual(self.run_tool()[0], 0)
+        formatted = self.read("declared_suite.cpp").splitlines()
+        for line in declarations:
+            self.assertGreater(len(line), 120)
+            self.assertIn(line, formatted)
+
     def test_an_unknown_argument_is_refused(self):
         self.write("runner/unformatted.hpp", UNFORMATTED)
         self.assertEqual(self.run_tool("--fix")[0], 2)
