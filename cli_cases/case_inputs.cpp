@@ -132,7 +132,7 @@ runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std:
     auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
     if (!code)
         return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) + ", which is not an exit code: " +
-                                                   debug_text(code.error())}};
+                                                   debug_form(code.error())}};
     return code.value();
 }
 

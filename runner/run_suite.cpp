@@ -36,7 +36,7 @@ namespace {
 using engine::failure_status;
 
 int io_error_status(const platform::IoError& error) {
-    (void)platform::write_stderr("error: io error when listing tests: " + platform::debug_text(error) + "\n");
+    (void)platform::write_stderr("error: io error when listing tests: " + platform::debug_form(error) + "\n");
     return failure_status;
 }
 

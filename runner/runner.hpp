@@ -175,11 +175,12 @@ using engine::TableRow;
 // a failure reads "assertion `left contains right` failed".
 #define RUNNER_ASSERT_CONTAINS ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_contains
 
-// RUNNER_REQUIRE_OK(result): the value of a result, or a failure naming its error.
+// RUNNER_REQUIRE_OK(result): the value of a result, or a failure showing its
+// error in the form the checks of two values show a value in.
 #define RUNNER_REQUIRE_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.require_ok
 
 // RUNNER_EXPECT_OK(result, context): the value of a result, or a failure with
-// the context text and the error.
+// the context text and the error, shown as RUNNER_REQUIRE_OK shows it.
 #define RUNNER_EXPECT_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.expect_ok
 
 // RUNNER_FAIL(message): ends the case with the message.

@@ -101,22 +101,41 @@ std::string text_difference(std::string_view left, std::string_view right);
 std::string element_difference(std::size_t index, const std::string& left, const std::string& right);
 std::string length_difference(std::size_t index, std::size_t left_size, std::size_t right_size);
 
-// Byte sequences (runner::Bytes): containers of std::uint8_t that are not texts.
+// The requirements below are named one by one, each written as the
+// formatter lays it out: clang-format 14 mangles a requires expression that
+// stands between && operators.
 template <class T>
-concept ByteSequence = requires {
+concept ContainerOfBytes = requires {
     typename T::allocator_type;
     requires std::same_as<typename T::value_type, std::uint8_t>;
-} && !requires { typename T::traits_type; };
+};
+
+template <class T>
+concept CharacterSequence = requires {
+    typename T::traits_type;
+};
+
+template <class T>
+concept HashedContainer = requires {
+    typename T::hasher;
+};
+
+template <class Left, class Right>
+concept ElementsCompare = requires(const Left& left, const Right& right) {
+    *std::begin(left) == *std::begin(right);
+};
+
+// Byte sequences (runner::Bytes): containers of std::uint8_t that are not texts.
+template <class T>
+concept ByteSequence = ContainerOfBytes<T> && !CharacterSequence<T>;
 
 // Ranges whose elements are compared in order: not the unordered containers,
 // whose equality ignores order, and not byte sequences, whose failed equality
 // stays the three lines of the golden cases' output checks.
 template <class Left, class Right>
-concept OrderedRangePair =
-    WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> && !ByteSequence<Right> &&
-    !requires { typename Left::hasher; } &&
-    !requires { typename Right::hasher; } &&
-    requires(const Left& left, const Right& right) { *std::begin(left) == *std::begin(right); };
+concept OrderedRangePair = WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> &&
+                           !ByteSequence<Right> && !HashedContainer<Left> && !HashedContainer<Right> &&
+                           ElementsCompare<Left, Right>;
 
 // What a failed equality adds below its left and right lines: a diff of
 // multi-line texts, or where two ranges first differ.
@@ -170,29 +189,43 @@ void assert_equal(const Actual& actual, const Expected& expected, std::string_vi
 }
 
 // The failures of require_ok and expect_ok, out of line as the assertion's
-// is: a fixed sentence, or `context`, then ": " and `error_text`, the error's
-// debug description.
+// is: a fixed sentence, or `context`, then ": " and `error_text`, the error in
+// its value form.
 [[noreturn]] void raise_required_error(const std::string& error_text, SourceLocation where);
 [[noreturn]] void raise_context_error(std::string_view context, const std::string& error_text, SourceLocation where);
 
-// The value of `result`, or a failure naming its error. The error type needs a
-// debug_text overload that ADL finds.
+// The value form of a result's error, found as a checked value's is. An error
+// type without one stops the build here, with the assertion's text as the
+// first error.
+template <class E>
+std::string checked_error_form(const E& error) {
+    static_assert(HasValueForm<E>,
+                  "the error of a result given to RUNNER_REQUIRE_OK or RUNNER_EXPECT_OK has no debug form: "
+                  "declare `std::string debug_form(const E&)` or an operator<< in the namespace of its type");
+    if constexpr (HasValueForm<E>) {
+        return value_form(error);
+    } else {
+        return {};
+    }
+}
+
+// The value of `result`, or a failure showing its error in its value form.
 template <class T, class E>
 T require_ok(Result<T, E> result, SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_required_error(debug_text(result.error()), where);
+    if (!result) raise_required_error(checked_error_form(result.error()), where);
     return std::move(result).value();
 }
 
 template <class E>
 void require_ok(Result<void, E> result, SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_required_error(debug_text(result.error()), where);
+    if (!result) raise_required_error(checked_error_form(result.error()), where);
 }
 
-// The value of `result`, or a failure with `context`, ": " and the error's debug description.
+// The value of `result`, or a failure with `context`, ": " and the error in its value form.
 template <class T, class E>
 T expect_ok(Result<T, E> result, std::string_view context,
             SourceLocation where = SourceLocation::current()) {
-    if (!result) raise_context_error(context, debug_text(result.error()), where);
+    if (!result) raise_context_error(context, checked_error_form(result.error()), where);
     return std::move(result).value();
 }
 

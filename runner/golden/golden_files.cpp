@@ -104,7 +104,10 @@ void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, 
     if (actual == expected.value()) return;
     const std::string differs = "differs from golden file " + path_text(golden);
     const std::string_view message = differs;
-    engine::fail_case(engine::equality_failure_message(&message, debug_form(actual), debug_form(expected.value())) +
+    // Qualified: this namespace's own debug_form hides the one of Bytes, which
+    // argument-dependent lookup does not find beside std::vector.
+    engine::fail_case(engine::equality_failure_message(&message, runner::debug_form(actual),
+                                                       runner::debug_form(expected.value())) +
                           "\n" + difference_text(actual, expected.value()),
                       where);
 }
@@ -124,7 +127,7 @@ void record_exit_code_file(const std::filesystem::path& file, std::int32_t code,
     if (recorded_exit_code(file) != code) record_golden_file(file, std::to_string(code) + "\n", where);
 }
 
-std::string debug_text(const ExitCodeParseError& error) {
+std::string debug_form(const ExitCodeParseError& error) {
     std::string kind;
     switch (error.kind) {
         case ExitCodeParseErrorKind::Empty: kind = "Empty"; break;

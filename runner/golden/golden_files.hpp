@@ -85,7 +85,7 @@ struct ExitCodeParseError {
 };
 
 // Names the kind, as in ExitCodeParseError { kind: InvalidDigit }.
-std::string debug_text(const ExitCodeParseError& error);
+std::string debug_form(const ExitCodeParseError& error);
 
 // A signed 32-bit decimal number: an optional "+" or "-", then at least one digit and nothing else.
 Result<std::int32_t, ExitCodeParseError> parse_exit_code(std::string_view text);

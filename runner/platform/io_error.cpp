@@ -32,7 +32,7 @@ std::string_view kind_name(IoErrorKind kind) {
     return "Other";
 }
 
-std::string debug_text(const IoError& error) {
+std::string debug_form(const IoError& error) {
     std::string text = "IoError { kind: ";
     text += kind_name(error.kind);
     if (error.os_code) {

@@ -51,7 +51,7 @@ std::string_view kind_name(IoErrorKind kind);
 
 // The debug form: names the kind, the numeric code when there is one and the
 // message, as in IoError { kind: NotFound, code: 2, message: "No such file or directory" }.
-std::string debug_text(const IoError& error);
+std::string debug_form(const IoError& error);
 
 // The display form: the system's text followed by " (os error N)", as in
 // "No such file or directory (os error 2)", for an operating system error; the

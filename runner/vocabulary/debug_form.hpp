@@ -41,7 +41,7 @@ std::string debug_form(T value) {
 
 // An enumerator as the value of its underlying type.
 template <class T>
-    requires std::is_enum_v<T>
+    requires(std::is_enum_v<T>)
 std::string debug_form(T value) {
     return debug_form(static_cast<std::underlying_type_t<T>>(value));
 }

@@ -55,10 +55,14 @@ concept WalkableRange = requires(const T& range) {
 template <WalkableRange T>
 using RangeElement = std::remove_cvref_t<decltype(*std::begin(std::declval<const T&>()))>;
 
+template <class T>
+concept Streamable = requires(std::ostream& out, const T& value) {
+    out << value;
+};
+
 // A class type shown through its operator<<.
 template <class T>
-concept StreamShown = std::is_class_v<T> && !std::is_convertible_v<const T&, bool> &&
-                      requires(std::ostream& out, const T& value) { out << value; };
+concept StreamShown = std::is_class_v<T> && !std::is_convertible_v<const T&, bool> && Streamable<T>;
 
 // What `write` puts on a stream for `value`, as text.
 std::string streamed_text(void (*write)(std::ostream& out, const void* value), const void* value);
@@ -70,9 +74,12 @@ consteval bool has_value_form() {
     } else if constexpr (value_form_parts::Optional<T>) {
         return has_value_form<typename T::value_type>();
     } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
-        return []<std::size_t... I>(std::index_sequence<I...>) {
+        // Named before it is called: clang-format 14 breaks the call of a
+        // template lambda from its body.
+        const auto every_part = []<std::size_t... I>(std::index_sequence<I...>) {
             return (has_value_form<std::tuple_element_t<I, T>>() && ...);
-        }(std::make_index_sequence<std::tuple_size_v<T>>{});
+        };
+        return every_part(std::make_index_sequence<std::tuple_size_v<T>>{});
     } else if constexpr (WalkableRange<T>) {
         return has_value_form<RangeElement<T>>();
     } else {
@@ -95,12 +102,13 @@ std::string value_form(const T& value) {
     } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
         // std::get of a tuple is found beside the tuple, whose header the
         // caller has included.
-        return [&value]<std::size_t... I>(std::index_sequence<I...>) {
+        const auto parts = [&value]<std::size_t... I>(std::index_sequence<I...>) {
             using std::get;
             std::string text = "(";
             ((text += (I == 0 ? "" : ", ") + value_form(get<I>(value))), ...);
             return text + ")";
-        }(std::make_index_sequence<std::tuple_size_v<T>>{});
+        };
+        return parts(std::make_index_sequence<std::tuple_size_v<T>>{});
     } else {
         std::string text = "[";
         bool first = true;

@@ -53,7 +53,7 @@ TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
     for (const ExitCodeRow& row : exit_code_rows) {
         auto parsed = runner::golden::parse_exit_code(runner::golden::trim_white_space(row.text));
         if (const auto* number = std::get_if<std::int32_t>(&row.expected)) {
-            ASSERT_TRUE(parsed) << row.why << ": " << debug_text(parsed.error());
+            ASSERT_TRUE(parsed) << row.why << ": " << debug_form(parsed.error());
             EXPECT_EQ(parsed.value(), *number) << row.why;
         } else {
             ASSERT_FALSE(parsed) << row.why << " gave " << parsed.value();
@@ -63,10 +63,10 @@ TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
 }
 
 TEST(GoldenExitCode, ParseErrorDebugTextNamesItsKind) {
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
-    EXPECT_EQ(debug_text(runner::golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
+    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
+    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
+    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
+    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
 }
 
 TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {

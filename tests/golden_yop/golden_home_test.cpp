@@ -166,7 +166,7 @@ TEST(GoldenHome, GivesUpAfter65536TakenNamesWithTheTooManyFilesError) {
     EXPECT_EQ(created.error().kind, runner::platform::IoErrorKind::AlreadyExists);
     EXPECT_EQ(created.error().message, "too many temporary files exist");
     EXPECT_EQ(created.error().path, temp.path().string());
-    EXPECT_EQ(debug_text(created.error()), "IoError { kind: AlreadyExists, message: \"too many temporary files exist\", "
+    EXPECT_EQ(debug_form(created.error()), "IoError { kind: AlreadyExists, message: \"too many temporary files exist\", "
                                            "path: \"" + temp.path().string() + "\" }");
 }
 

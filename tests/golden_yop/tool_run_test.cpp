@@ -26,7 +26,7 @@ Command bash_command(std::string script) {
 
 ToolRun run_ok(const Command& command) {
     auto run = golden::run_captured(command);
-    if (!run) throw std::runtime_error("could not run: " + debug_text(run.error()));
+    if (!run) throw std::runtime_error("could not run: " + debug_form(run.error()));
     return std::move(run).value();
 }
 

@@ -1,6 +1,7 @@
-// The checks beyond equality, and what a failed equality adds for ranges,
-// texts of several lines and values shown by parts: each row is a check and
-// the message it raises, or none when it must pass.
+// The checks beyond equality, what a failed equality adds for ranges, texts
+// of several lines and values shown by parts, and the errors that the checks
+// of results show: each row is a check and the message it raises, or none when
+// it must pass.
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "runner/platform/io_error.hpp"
 #include "runner/runner.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace {
 
@@ -41,6 +44,14 @@ struct Point {
 std::string debug_form(const Point& point) { return "Point(" + std::to_string(point.x) + ")"; }
 [[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Point&) { return out << "never shown"; }
 }  // namespace geometry
+
+namespace parsing {
+// An error type of one's own, shown through its debug form.
+struct ParseError {
+    int line;
+};
+std::string debug_form(const ParseError& error) { return "ParseError at line " + std::to_string(error.line); }
+}  // namespace parsing
 
 // The message the check raises, or nullopt when it passes. The failure text,
 // which also goes to standard error, must hold the same message.
@@ -208,6 +219,53 @@ TEST(Checks, TextsOfSeveralLinesAddAUnifiedDiffFromExpectedToActual) {
     });
 }
 
+// The error of a result is shown as a checked value is: in its debug form, the
+// runner's (a text quoted) or its type's own, else through its operator<<,
+// else by parts.
+TEST(Checks, ResultChecksShowTheErrorInItsValueForm) {
+    using runner::Err;
+    using runner::Result;
+    const std::string required = "a success value was required, but the result holds an error: ";
+    expect_rows({
+        {"a value passes and is returned",
+         [] { RUNNER_ASSERT_EQ(RUNNER_REQUIRE_OK((Result<int, std::string>(7))), 7); }, std::nullopt},
+        {"a text error is quoted with escapes",
+         [] { (void)RUNNER_REQUIRE_OK((Result<int, std::string>(Err{std::string("no \"port\"\n")}))); },
+         required + "\"no \\\"port\\\"\\n\""},
+        {"a text error of a result without a value",
+         [] { RUNNER_REQUIRE_OK((Result<void, std::string>(Err{std::string("refused")}))); },
+         required + "\"refused\""},
+        {"a success without a value passes", [] { RUNNER_REQUIRE_OK((Result<void, std::string>())); }, std::nullopt},
+        {"an error type's own debug form",
+         [] { (void)RUNNER_REQUIRE_OK((Result<int, parsing::ParseError>(Err{parsing::ParseError{3}}))); },
+         required + "ParseError at line 3"},
+        {"an error type's own debug form, without a value",
+         [] { RUNNER_REQUIRE_OK((Result<void, parsing::ParseError>(Err{parsing::ParseError{4}}))); },
+         required + "ParseError at line 4"},
+        {"an error shown through its operator<<",
+         [] { (void)RUNNER_REQUIRE_OK((Result<int, money::Amount>(Err{money::Amount{1205}}))); },
+         required + "12.05 EUR"},
+        {"an error shown by parts",
+         [] { (void)RUNNER_REQUIRE_OK((Result<int, std::pair<int, std::string>>(Err{std::make_pair(2, std::string("x"))}))); },
+         required + "(2, \"x\")"},
+        {"an input/output error in its debug form",
+         [] {
+             RUNNER_REQUIRE_OK((Result<void, runner::platform::IoError>(
+                 Err{runner::platform::IoError::custom(runner::platform::IoErrorKind::NotFound, "gone")})));
+         },
+         required + "IoError { kind: NotFound, message: \"gone\" }"},
+        {"the context, then a text error",
+         [] { (void)RUNNER_EXPECT_OK((Result<int, std::string>(Err{std::string("no such key")})), "reading settings"); },
+         "reading settings: \"no such key\""},
+        {"the context, then an error type's own debug form",
+         [] { (void)RUNNER_EXPECT_OK((Result<int, parsing::ParseError>(Err{parsing::ParseError{9}})), "parsing"); },
+         "parsing: ParseError at line 9"},
+        {"a value with a context passes and is returned",
+         [] { RUNNER_ASSERT_EQ(RUNNER_EXPECT_OK((Result<std::string, parsing::ParseError>(std::string("v"))), "c"), "v"); },
+         std::nullopt},
+    });
+}
+
 // Each check names the position of its own first character.
 TEST(Checks, AFailureNamesThePositionOfTheCheck) {
     const auto position = [](const std::function<void()>& check) {
@@ -231,6 +289,8 @@ TEST(Checks, AFailureNamesThePositionOfTheCheck) {
         position([] { RUNNER_ASSERT_NEAR(1, 3, 1); }),
         position([] { RUNNER_ASSERT_CONTAINS("a", "b"); }),
         position([] { RUNNER_ASSERT_EQ((std::vector<int>{1}), (std::vector<int>{})); }),
+        position([] { RUNNER_REQUIRE_OK((runner::Result<void, std::string>(runner::Err{std::string()}))); }),
+        position([] { RUNNER_EXPECT_OK((runner::Result<int, std::string>(runner::Err{std::string()})), "c"); }),
     };
     // "        position([] { " is 22 characters long.
     for (unsigned i = 0; i < std::size(positions); ++i)

@@ -1,10 +1,12 @@
 // Not part of any target: the value-form tests compile this file on its own
 // and expect a failure whose first error names the missing debug form. One
-// macro picks the value the check is given.
+// macro picks the value the check is given, or the result whose error a check
+// of results shows.
 
 #include <string>
 
 #include "runner/runner.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace shapes {
 
@@ -28,6 +30,11 @@ void check() {
     RUNNER_ASSERT_EQ(&shapes::Circle::radius, &shapes::Circle::radius);
 #elif defined(WITH_MESSAGE)
     RUNNER_ASSERT_EQ(shapes::Circle{1}, shapes::Circle{2}, "circles differ");
+#elif defined(REQUIRED_ERROR)
+    (void)RUNNER_REQUIRE_OK((runner::Result<int, shapes::Circle>(1)));
+    RUNNER_REQUIRE_OK((runner::Result<void, shapes::Circle>()));
+#elif defined(EXPECTED_ERROR)
+    (void)RUNNER_EXPECT_OK((runner::Result<int, shapes::Circle>(1)), "drawing");
 #else
     RUNNER_ASSERT_EQ(shapes::Circle{1}, shapes::Circle{2});
 #endif

@@ -28,7 +28,7 @@ ToolCommand shell(std::string script) { return ToolCommand{.program = "sh"}.arg(
 
 ToolRun run_ok(const ToolCommand& command) {
     auto run = runner::golden::run_tool(command);
-    if (!run) throw std::runtime_error("could not run: " + debug_text(run.error()));
+    if (!run) throw std::runtime_error("could not run: " + debug_form(run.error()));
     return std::move(run).value();
 }
 
@@ -141,7 +141,7 @@ TEST(RunTool, AToolThatCannotStartIsAnErrorValue) {
     for (const Row& row : rows) {
         auto run = runner::golden::run_tool(row.command);
         ASSERT_FALSE(run) << row.name;
-        EXPECT_EQ(run.error().kind, row.kind) << row.name << ": " << debug_text(run.error());
+        EXPECT_EQ(run.error().kind, row.kind) << row.name << ": " << debug_form(run.error());
     }
 }
 

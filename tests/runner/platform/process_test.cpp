@@ -40,7 +40,7 @@ struct Finished {
 // `command` started, with its standard input already closed.
 Child started(const Command& command) {
     auto spawned = Child::spawn(command);
-    if (!spawned) throw std::runtime_error("cannot start: " + debug_text(spawned.error()));
+    if (!spawned) throw std::runtime_error("cannot start: " + debug_form(spawned.error()));
     Child child = std::move(spawned).value();
     child.close_stdin();
     return child;
@@ -87,8 +87,8 @@ class ReadOutputs : public ::testing::TestWithParam<DrainRow> {};
 TEST_P(ReadOutputs, CollectsEachStreamWholeAndApart) {
     const DrainRow& row = GetParam();
     ChildOutput output = outputs_of(row.script);
-    ASSERT_TRUE(output.stdout_bytes) << debug_text(output.stdout_bytes.error());
-    ASSERT_TRUE(output.stderr_bytes) << debug_text(output.stderr_bytes.error());
+    ASSERT_TRUE(output.stdout_bytes) << debug_form(output.stdout_bytes.error());
+    ASSERT_TRUE(output.stderr_bytes) << debug_form(output.stderr_bytes.error());
     EXPECT_EQ(output.stdout_bytes.value(), Bytes(row.stdout_count, 'o'));
     EXPECT_EQ(output.stderr_bytes.value(), Bytes(row.stderr_count, 'e'));
 }
@@ -182,11 +182,11 @@ TEST(Child, AProgramThatCannotStartIsAnError) {
     for (const Row& row : rows) {
         auto spawned = Child::spawn(Command{.program = row.program, .arguments = {}, .environment = {}});
         ASSERT_FALSE(spawned) << row.program;
-        EXPECT_EQ(spawned.error().kind, row.kind) << row.program << ": " << debug_text(spawned.error());
+        EXPECT_EQ(spawned.error().kind, row.kind) << row.program << ": " << debug_form(spawned.error());
     }
     auto missing = Child::spawn(Command{.program = temp.path() / "missing", .arguments = {}, .environment = {}});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(debug_text(missing.error()), R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })");
+    EXPECT_EQ(debug_form(missing.error()), R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })");
 }
 
 // The runner ignores SIGPIPE and may block signals on its threads; neither

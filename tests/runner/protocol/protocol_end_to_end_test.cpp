@@ -138,7 +138,7 @@ TEST(ProtocolEndToEnd, AnXmlFileThatCannotBeWrittenIsAnIoError) {
     const ChildResult run = run_suite({"alpha_passes"}, {{"XML_OUTPUT_FILE", xml}});
     EXPECT_EQ(run.status, 101);
     EXPECT_EQ(run.err, "error: io error when listing tests: " +
-                           runner::platform::debug_text(runner::platform::IoError::from_os(ENOENT)) + "\n");
+                           runner::platform::debug_form(runner::platform::IoError::from_os(ENOENT)) + "\n");
     // The console report came first, whole.
     EXPECT_NE(run.out.find("test result: ok. 1 passed;"), std::string::npos) << run.out;
 }

@@ -76,14 +76,14 @@ public:
     bool finish(Duration elapsed = std::chrono::milliseconds(1250)) {
         state.elapsed = elapsed;
         auto passed = reporter_.run_finish(state);
-        EXPECT_TRUE(passed.has_value()) << platform::debug_text(passed.error());
+        EXPECT_TRUE(passed.has_value()) << platform::debug_form(passed.error());
         EXPECT_EQ(output_.pending(), "");
         return passed.has_value() && passed.value();
     }
 
 private:
     void check(const platform::IoStatus& status) {
-        EXPECT_TRUE(status.has_value()) << platform::debug_text(status.error());
+        EXPECT_TRUE(status.has_value()) << platform::debug_form(status.error());
         EXPECT_EQ(output_.pending(), "");
     }
 

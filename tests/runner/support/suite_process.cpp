@@ -33,7 +33,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
             command.env_remove(name);
     }
     auto started = platform::Child::spawn(command);
-    if (!started) throw std::runtime_error("cannot start " + program + ": " + platform::debug_text(started.error()));
+    if (!started) throw std::runtime_error("cannot start " + program + ": " + platform::debug_form(started.error()));
     platform::Child& child = started.value();
     child.close_stdin();
 
@@ -45,7 +45,7 @@ ChildResult run_child(const std::string& program, const std::vector<std::string>
     if (output.stderr_bytes) result.err = text_of(output.stderr_bytes.value());
 
     auto status = child.wait();
-    if (!status) throw std::runtime_error("cannot wait for " + program + ": " + platform::debug_text(status.error()));
+    if (!status) throw std::runtime_error("cannot wait for " + program + ": " + platform::debug_form(status.error()));
     result.status = status.value().code.value_or(-1);
     return result;
 }
