@@ -39,11 +39,17 @@ void run_trivial_cases(benchmark::State& bench_state) {
                                     [&](const RunEvent& event) { return handler.handle(event); });
         if (!status || run_state.passed != count) bench_state.SkipWithError("run failed");
     }
-    bench_state.counters["per_case"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(bench_state.iterations()),
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench_state.counters["per_case"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(bench_state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(run_trivial_cases)->Args({100'000, 1})->Args({100'000, 2})->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(run_trivial_cases)
+    ->Args({100'000, 1})
+    ->Args({100'000, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

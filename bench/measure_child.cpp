@@ -16,31 +16,31 @@
 extern char** environ;
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: measure_child COMMAND [ARGUMENT...]\n");
-    return 2;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: measure_child COMMAND [ARGUMENT...]\n");
+        return 2;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 
-  auto started = std::chrono::steady_clock::now();
-  pid_t child = 0;
-  int spawn_error = posix_spawnp(&child, argv[1], &actions, nullptr, argv + 1, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawn_error != 0) {
-    std::fprintf(stderr, "measure_child: cannot start %s (error %d)\n", argv[1], spawn_error);
-    return 127;
-  }
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) < 0) {
-    std::perror("measure_child: wait4");
-    return 127;
-  }
-  std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
-  std::printf("%.9f %ld\n", elapsed.count(), usage.ru_maxrss);
-  if (WIFEXITED(status)) return WEXITSTATUS(status);
-  return 128 + WTERMSIG(status);
+    auto started = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    int spawn_error = posix_spawnp(&child, argv[1], &actions, nullptr, argv + 1, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawn_error != 0) {
+        std::fprintf(stderr, "measure_child: cannot start %s (error %d)\n", argv[1], spawn_error);
+        return 127;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) < 0) {
+        std::perror("measure_child: wait4");
+        return 127;
+    }
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    std::printf("%.9f %ld\n", elapsed.count(), usage.ru_maxrss);
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    return 128 + WTERMSIG(status);
 }

@@ -12,9 +12,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
-#include <cstring>
 #include <string>
 
 #include "bench/case_work.hpp"

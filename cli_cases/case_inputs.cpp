@@ -84,10 +84,10 @@ runner::Result<std::vector<EnvironmentChange>, std::string> parse_environment(st
         const bool removal = line.front() == '-';
         const std::size_t equals = line.find('=');
         std::string name = removal ? line.substr(1) : line.substr(0, equals);
-        const bool well_formed = !name.empty() && name.find('\0') == std::string::npos &&
-                                 (removal ? equals == std::string::npos
-                                          : equals != std::string::npos &&
-                                                line.find('\0', equals) == std::string::npos);
+        const bool well_formed =
+            !name.empty() && name.find('\0') == std::string::npos &&
+            (removal ? equals == std::string::npos
+                     : equals != std::string::npos && line.find('\0', equals) == std::string::npos);
         if (!well_formed)
             return Err{"has line " + std::to_string(number) + ", " + shown(line) +
                        ", which is neither NAME=value nor -NAME"};
@@ -131,8 +131,8 @@ runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std:
     if (!runner::is_valid_utf8(*text.value())) return Err{CaseFolderError{"exitcode", "is not UTF-8 text"}};
     auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
     if (!code)
-        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) + ", which is not an exit code: " +
-                                                   debug_form(code.error())}};
+        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) +
+                                                   ", which is not an exit code: " + debug_form(code.error())}};
     return code.value();
 }
 

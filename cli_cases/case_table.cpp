@@ -15,8 +15,8 @@ std::string case_name(const std::filesystem::path& folder_name) {
     return runner::utf8_lossy(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
-runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(
-    const std::filesystem::path& cases_folder, const std::filesystem::path& tool) {
+runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(const std::filesystem::path& cases_folder,
+                                                                            const std::filesystem::path& tool) {
     auto unreadable = [&](const std::error_code& error) {
         return runner::Err{"cannot read the case folders in " + runner::golden::normalized_path_text(cases_folder) +
                            ": " + error.message()};

@@ -16,8 +16,8 @@ namespace cli_cases {
 // runs. Its position is its `cmd` file, line 1, column 1, the path written as
 // `cases_folder` was, with "/" separators. Fails with a one-line message
 // (without "error: ") when the folder cannot be read.
-runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(
-    const std::filesystem::path& cases_folder, const std::filesystem::path& tool);
+runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(const std::filesystem::path& cases_folder,
+                                                                            const std::filesystem::path& tool);
 
 // The case's name: the folder's name as UTF-8 text, each ill-formed sequence
 // replaced by U+FFFD.

@@ -14,7 +14,8 @@ namespace {
 // The help text and a refused command line need no cases and no tool, a
 // listing needs the cases only.
 runner::Result<std::vector<runner::CaseDescriptor>, std::string> cases_for(runner::TableUse use) {
-    auto cases_folder = cli_cases::path_from_environment(cli_cases::cases_folder_variable, "the folder of case folders");
+    auto cases_folder =
+        cli_cases::path_from_environment(cli_cases::cases_folder_variable, "the folder of case folders");
     if (!cases_folder) return runner::Err{std::move(cases_folder).error()};
     std::filesystem::path tool;
     if (use == runner::TableUse::Run) {

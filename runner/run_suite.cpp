@@ -175,9 +175,8 @@ void exit_unless_passed(int status) {
 }  // namespace
 
 int run_suite_status(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
-    return enter(arguments, [&](TableUse) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> {
-        return &table;
-    });
+    return enter(arguments,
+                 [&](TableUse) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> { return &table; });
 }
 
 int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider) {

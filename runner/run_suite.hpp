@@ -43,8 +43,7 @@ using TableProvider = std::function<Result<std::vector<CaseDescriptor>, std::str
 // help, rejects the command line, lists, or runs the cases of `table`, which
 // must be sorted by name. Returns the process's exit status: 0, or 101 after
 // an error or a failed case. Fatal runner failures end the process directly.
-[[nodiscard]] int run_suite_status(const std::vector<std::string>& arguments,
-                                   const std::vector<CaseDescriptor>& table);
+[[nodiscard]] int run_suite_status(const std::vector<std::string>& arguments, const std::vector<CaseDescriptor>& table);
 
 // As above, for a table that costs something to make or needs settings of its
 // own: `provider` is called once, right after the command line is read and

@@ -76,9 +76,10 @@ using engine::TableRow;
 // wrapped onto the next line cannot be told apart from one that follows the
 // parenthesis directly: it is recorded on the macro's line, just after the
 // parenthesis.
-#define RUNNER_ONE_LINE_MESSAGE_(macro)                                                             \
-    "write " macro "( with the name, the attributes and the closing parenthesis on one line, "      \
-    "so that the position recorded is the name's; keep formatters from wrapping it "                \
+#define RUNNER_ONE_LINE_MESSAGE_(macro)                                              \
+    "write " macro                                                                   \
+    "( with the name, the attributes and the closing parenthesis on one line, "      \
+    "so that the position recorded is the name's; keep formatters from wrapping it " \
     "(clang-format: WhitespaceSensitiveMacros)"
 
 #define RUNNER_CASE                                                                            \
@@ -86,17 +87,16 @@ using engine::TableRow;
     static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
                                                  ::runner::SourceLocation::current().column()> \
         RUNNER_CASE_NAMED_
-#define RUNNER_CASE_NAMED_(name, ...)                                                               \
-    runner_case_site_##name{};                                                                      \
-    static_assert(decltype(runner_case_site_##name)::line ==                                        \
-                      ::runner::SourceLocation::current().line(),                                   \
-                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_CASE"));                                         \
-    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                        \
-    static constexpr ::runner::engine::CaseDeclaration runner_case_declaration_##name =             \
-        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(), \
-                                            sizeof("RUNNER_CASE") - 1);                             \
-    static const ::runner::engine::CaseRegistration runner_case_registration_##name(                \
-        runner_case_declaration_##name, &name __VA_OPT__(, ) __VA_ARGS__);                          \
+#define RUNNER_CASE_NAMED_(name, ...)                                                                                  \
+    runner_case_site_##name{};                                                                                         \
+    static_assert(decltype(runner_case_site_##name)::line == ::runner::SourceLocation::current().line(),               \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_CASE"));                                                            \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name();                                           \
+    static constexpr ::runner::engine::CaseDeclaration runner_case_declaration_##name =                                \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(),                    \
+                                            sizeof("RUNNER_CASE") - 1);                                                \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(runner_case_declaration_##name,    \
+                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name()
 
 // Declares the table case `name` over `rows`: one case per row, named after
@@ -115,13 +115,13 @@ using engine::TableRow;
 //     RUNNER_TABLE_CASE(adds, sums) { RUNNER_ASSERT_EQ(row.a + row.b, row.total); }
 //
 // gives the cases adds::negative and adds::zeros.
-#define RUNNER_TABLE_CASE(name, rows, ...)                                                                         \
-    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                                                 \
-    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
-        const ::runner::engine::RowValue<decltype(rows)>& row);                                                    \
-    static const ::runner::engine::TableRegistration runner_case_registration_##name(#name, rows,                 \
-                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
-    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(                                         \
+#define RUNNER_TABLE_CASE(name, rows, ...)                                            \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                    \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(            \
+        const ::runner::engine::RowValue<decltype(rows)>& row);                       \
+    static const ::runner::engine::TableRegistration runner_case_registration_##name( \
+        #name, rows, &name __VA_OPT__(, ) __VA_ARGS__);                               \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(            \
         [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
 
 // One row of a table case: its name, a string literal that must follow the
@@ -185,4 +185,3 @@ using engine::TableRow;
 
 // RUNNER_FAIL(message): ends the case with the message.
 #define RUNNER_FAIL ::runner::engine::CheckSite{::runner::SourceLocation::current()}.fail
-

@@ -30,8 +30,7 @@ bool route_write(StandardStream stream, std::string_view bytes) {
         (*buffer)->append(bytes);
         return true;
     }
-    platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes)
-                                                                   : console_write_err(bytes);
+    platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes) : console_write_err(bytes);
     return static_cast<bool>(written);
 }
 
@@ -117,8 +116,7 @@ std::shared_ptr<CaptureBuffer> current_capture() {
     return buffer != nullptr ? *buffer : nullptr;
 }
 
-CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer)
-    : buffer_(std::move(buffer)), previous_(attached()) {
+CaptureScope::CaptureScope(std::shared_ptr<CaptureBuffer> buffer) : buffer_(std::move(buffer)), previous_(attached()) {
     attach(buffer_ ? &buffer_ : nullptr);
 }
 

@@ -59,7 +59,8 @@ private:
         std::optional<std::string> z = given_.value(OptionId::Z);
         if (!z) return std::nullopt;
         // Only the presence of the variable matters, whatever its value.
-        if (!platform::env_text("TEST_ALLOW_UNSTABLE")) return "the option `Z` is only accepted on the nightly compiler";
+        if (!platform::env_text("TEST_ALLOW_UNSTABLE"))
+            return "the option `Z` is only accepted on the nightly compiler";
         if (*z != "unstable-options") return "Unrecognized option to `Z`";
         unstable_allowed_ = true;
         return std::nullopt;
@@ -97,7 +98,8 @@ private:
         if (std::optional<std::string> seed = given_.value(OptionId::ShuffleSeed)) {
             if (!unstable_allowed_) return "The \"shuffle-seed\" option" + std::string(nightly_tail);
             auto number = parse_unsigned_decimal(*seed);
-            if (!number) return "argument for --shuffle-seed must be a number (error: " + std::string(number.error()) + ")";
+            if (!number)
+                return "argument for --shuffle-seed must be a number (error: " + std::string(number.error()) + ")";
             options_.shuffle_seed = number.value();
             return std::nullopt;
         }
@@ -133,7 +135,8 @@ private:
         std::optional<std::string> text = given_.value(OptionId::TestThreads);
         if (!text) return std::nullopt;
         auto number = parse_unsigned_decimal(*text);
-        if (!number) return "argument for --test-threads must be a number > 0 (error: " + std::string(number.error()) + ")";
+        if (!number)
+            return "argument for --test-threads must be a number > 0 (error: " + std::string(number.error()) + ")";
         if (number.value() == 0) return "argument for --test-threads must not be 0";
         options_.test_threads = number.value();
         return std::nullopt;

@@ -15,8 +15,9 @@ const OptionSpec* find_long(std::span<const OptionSpec> table, std::string_view 
 }
 
 const OptionSpec* find_short(std::span<const OptionSpec> table, char name) {
-    auto found = std::find_if(table.begin(), table.end(),
-                              [&](const OptionSpec& spec) { return spec.short_name != '\0' && spec.short_name == name; });
+    auto found = std::find_if(table.begin(), table.end(), [&](const OptionSpec& spec) {
+        return spec.short_name != '\0' && spec.short_name == name;
+    });
     return found == table.end() ? nullptr : &*found;
 }
 
@@ -77,7 +78,8 @@ private:
     std::optional<std::string> short_group(std::string_view letters) {
         std::size_t at = 0;
         while (at < letters.size()) {
-            std::size_t length = std::min(sequence_length(static_cast<unsigned char>(letters[at])), letters.size() - at);
+            std::size_t length =
+                std::min(sequence_length(static_cast<unsigned char>(letters[at])), letters.size() - at);
             std::string_view letter = letters.substr(at, length);
             at += length;
             const OptionSpec* spec = length == 1 ? find_short(table_, letter.front()) : nullptr;

@@ -11,8 +11,8 @@ namespace {
 Result<std::uint64_t, std::string> shard_number(std::string_view variable, const std::string& value) {
     auto number = parse_unsigned_decimal(value);
     if (!number)
-        return Err{std::string(variable) + " must be a number, was `" + value + "` (error: " +
-                   std::string(number.error()) + ")"};
+        return Err{std::string(variable) + " must be a number, was `" + value +
+                   "` (error: " + std::string(number.error()) + ")"};
     return number.value();
 }
 

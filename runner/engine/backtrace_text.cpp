@@ -19,8 +19,7 @@ bool writes_failure_text(const platform::StackFrame& frame) {
 
 // The runner's call into the case: frames below it start the case.
 bool calls_into_case(const platform::StackFrame& frame) {
-    return frame.function.starts_with("runner::engine::") &&
-           frame.function.find("::call_entry(") != std::string::npos;
+    return frame.function.starts_with("runner::engine::") && frame.function.find("::call_entry(") != std::string::npos;
 }
 
 // The function's qualified name without its return type, template arguments

@@ -29,12 +29,8 @@ struct CaseEntry {
     CaseFunction plain;       // set for Plain
     BenchFunction benchmark;  // set for Benchmark and BenchmarkAsCase
 
-    static CaseEntry plain_case(CaseFunction function) {
-        return {Kind::Plain, std::move(function), {}};
-    }
-    static CaseEntry benchmark_case(BenchFunction function) {
-        return {Kind::Benchmark, {}, std::move(function)};
-    }
+    static CaseEntry plain_case(CaseFunction function) { return {Kind::Plain, std::move(function), {}}; }
+    static CaseEntry benchmark_case(BenchFunction function) { return {Kind::Benchmark, {}, std::move(function)}; }
 };
 
 // Static description of one case: one row of a suite's table.

@@ -17,7 +17,7 @@ struct BenchSamples {
     double median = 0;
     double min = 0;
     double max = 0;
-    double sum = 0;  // of every sample, for reports that show a total time
+    double sum = 0;                   // of every sample, for reports that show a total time
     std::uint64_t mb_per_second = 0;  // 0 when the benchmark declares no byte count
 
     double spread() const { return max - min; }

@@ -145,15 +145,12 @@ CaseEntry entry_of(const CaseBody& body) {
                 return std::nullopt;
             });
         case BodyForm::ReturnsStatus:
-            return CaseEntry::plain_case([run = reinterpret_cast<int (*)()>(body.function)] {
-                return termination_result(run());
-            });
+            return CaseEntry::plain_case(
+                [run = reinterpret_cast<int (*)()>(body.function)] { return termination_result(run()); });
         case BodyForm::ReturnsMessage:
-            return CaseEntry::plain_case([run = reinterpret_cast<EntryResult (*)()>(body.function)] {
-                return shown_result(run());
-            });
-        case BodyForm::Benchmark:
-            break;
+            return CaseEntry::plain_case(
+                [run = reinterpret_cast<EntryResult (*)()>(body.function)] { return shown_result(run()); });
+        case BodyForm::Benchmark: break;
     }
     return CaseEntry::benchmark_case(reinterpret_cast<void (*)(Bencher&)>(body.function));
 }
@@ -167,15 +164,10 @@ Result call_row(const RowBody& body, const void* value) {
 
 EntryResult run_row_body(const RowBody& body, const void* value) {
     switch (body.form) {
-        case BodyForm::ReturnsNothing:
-            call_row<void>(body, value);
-            return std::nullopt;
-        case BodyForm::ReturnsStatus:
-            return termination_result(call_row<int>(body, value));
-        case BodyForm::ReturnsMessage:
-            return shown_result(call_row<EntryResult>(body, value));
-        case BodyForm::Benchmark:
-            break;
+        case BodyForm::ReturnsNothing: call_row<void>(body, value); return std::nullopt;
+        case BodyForm::ReturnsStatus: return termination_result(call_row<int>(body, value));
+        case BodyForm::ReturnsMessage: return shown_result(call_row<EntryResult>(body, value));
+        case BodyForm::Benchmark: break;
     }
     // row_body never makes one: a table's body takes a row, a benchmark's a Bencher.
     return "a table case's body cannot be a benchmark's";
@@ -196,8 +188,8 @@ CaseRegistration::CaseRegistration(const CaseDeclaration& declaration, CaseBody 
 }
 
 void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
-                       std::size_t macro_length, std::size_t written_name_length, RowBody body,
-                       RowValueCopy value, AttributeSetter set, const void* attributes) {
+                       std::size_t macro_length, std::size_t written_name_length, RowBody body, RowValueCopy value,
+                       AttributeSetter set, const void* attributes) {
     CaseDescriptor descriptor = declared_row(case_name, row_name, where, macro_length, written_name_length);
     set(descriptor, attributes);
     std::shared_ptr<const void> shared(value.copy(value.value), value.destroy);
@@ -209,9 +201,8 @@ const std::vector<CaseDescriptor>& registered_cases() {
     std::vector<CaseDescriptor>& cases = table();
     // Registration order follows link order, which must not matter.
     sort_by_name(cases);
-    auto duplicate = std::adjacent_find(cases.begin(), cases.end(), [](const CaseDescriptor& a, const CaseDescriptor& b) {
-        return a.name == b.name;
-    });
+    auto duplicate = std::adjacent_find(
+        cases.begin(), cases.end(), [](const CaseDescriptor& a, const CaseDescriptor& b) { return a.name == b.name; });
     if (duplicate != cases.end()) {
         (void)platform::write_stderr("error: two cases are named `" + duplicate->name + "`: one at " +
                                      position_text(*duplicate) + ", one at " + position_text(*(duplicate + 1)) + "\n");

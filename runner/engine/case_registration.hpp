@@ -85,18 +85,19 @@ struct CheckedAttribute {
 // whose bodies return std::nullopt includes <optional> itself.
 template <class Text>
 struct MessageResult {
-    static_assert(requires(Text text) { make_optional(std::move(text)); },
-                  "a body declared with runner::returns_message returns a std::optional<std::string>: "
-                  "include <optional> before declaring it");
+    static_assert(
+        requires(Text text) { make_optional(std::move(text)); },
+        "a body declared with runner::returns_message returns a std::optional<std::string>: "
+        "include <optional> before declaring it");
     using type = decltype(make_optional(std::declval<Text>()));
 };
 
 // The return type of a case body declared with `attributes`.
 template <class... Attributes>
-using CaseBodyResult = typename std::conditional_t<
-    (std::is_same_v<Attributes, ReturnsStatus> || ...), std::type_identity<int>,
-    std::conditional_t<(std::is_same_v<Attributes, ReturnsMessage> || ...), MessageResult<std::string>,
-                       std::type_identity<void>>>::type;
+using CaseBodyResult =
+    typename std::conditional_t<(std::is_same_v<Attributes, ReturnsStatus> || ...), std::type_identity<int>,
+                                std::conditional_t<(std::is_same_v<Attributes, ReturnsMessage> || ...),
+                                                   MessageResult<std::string>, std::type_identity<void>>>::type;
 
 // Only named in decltype: the body's return type for the attributes given.
 template <class... Attributes>
@@ -133,7 +134,7 @@ inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
 enum class BodyForm { ReturnsNothing, ReturnsStatus, ReturnsMessage, Benchmark };
 
 template <class Result>
-inline constexpr BodyForm form_returning = std::is_void_v<Result>           ? BodyForm::ReturnsNothing
+inline constexpr BodyForm form_returning = std::is_void_v<Result>        ? BodyForm::ReturnsNothing
                                            : std::is_same_v<Result, int> ? BodyForm::ReturnsStatus
                                                                          : BodyForm::ReturnsMessage;
 
@@ -256,8 +257,8 @@ void destroy_row_value(void* value) {
 // "<case_name>::<row name>" and positioned at the row's name, with the
 // attributes that `set` applies, to this executable's cases.
 void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,
-                       std::size_t macro_length, std::size_t written_name_length, RowBody body,
-                       RowValueCopy value, AttributeSetter set, const void* attributes);
+                       std::size_t macro_length, std::size_t written_name_length, RowBody body, RowValueCopy value,
+                       AttributeSetter set, const void* attributes);
 
 // Registers one case per row of a table while the program starts; each row's
 // value is copied once and shared by the case's runs.
@@ -267,8 +268,8 @@ struct TableRegistration {
         using Value = RowValue<Rows>;
         const auto apply = [&](CaseDescriptor& descriptor) { (apply_attribute(descriptor, attributes), ...); };
         for (const auto& row : rows) {
-            register_row_case(case_name, row.name, row.where, row.macro_length, row.written_name_length,
-                              row_body(body), {&row.value, &copy_row_value<Value>, &destroy_row_value<Value>},
+            register_row_case(case_name, row.name, row.where, row.macro_length, row.written_name_length, row_body(body),
+                              {&row.value, &copy_row_value<Value>, &destroy_row_value<Value>},
                               &apply_held<decltype(apply)>, &apply);
         }
     }

@@ -98,7 +98,8 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
         capture::CaptureScope scope(buffer);
         auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] {
-            if (settings.timing) exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
+            if (settings.timing)
+                exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
         };
         try {
             raised = call_entry(descriptor, nullptr);

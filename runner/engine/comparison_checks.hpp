@@ -20,22 +20,21 @@ namespace runner::engine {
 // whatever their signedness (-1 < 1u holds).
 template <class T>
 concept PlainInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                       !std::same_as<T, signed char> && !std::same_as<T, unsigned char> &&
-                       !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> && !std::same_as<T, char16_t> &&
-                       !std::same_as<T, char32_t>;
+                       !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
+                       !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
 // The relations, each with its operator as the failure text shows it.
-#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test)                               \
-    struct Name {                                                                        \
-        static constexpr std::string_view text = #symbol;                                \
-        template <class Left, class Right>                                               \
-        static bool holds(const Left& left, const Right& right) {                        \
-            if constexpr (PlainInteger<Left> && PlainInteger<Right>) {                   \
-                return std::integer_test(left, right);                                   \
-            } else {                                                                     \
-                return static_cast<bool>(left symbol right);                             \
-            }                                                                            \
-        }                                                                                \
+#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test)             \
+    struct Name {                                                      \
+        static constexpr std::string_view text = #symbol;              \
+        template <class Left, class Right>                             \
+        static bool holds(const Left& left, const Right& right) {      \
+            if constexpr (PlainInteger<Left> && PlainInteger<Right>) { \
+                return std::integer_test(left, right);                 \
+            } else {                                                   \
+                return static_cast<bool>(left symbol right);           \
+            }                                                          \
+        }                                                              \
     };
 RUNNER_DEFINE_RELATION(NotEqual, !=, cmp_not_equal)
 RUNNER_DEFINE_RELATION(Less, <, cmp_less)
@@ -53,8 +52,7 @@ std::string relation_message(const Left& left, const Right& right, const std::st
 // Fails unless `left Relation right` holds. Like every check, it raises from
 // its own frame.
 template <class Relation, class Left, class Right>
-void assert_relation(const Left& left, const Right& right,
-                     SourceLocation where = SourceLocation::current()) {
+void assert_relation(const Left& left, const Right& right, SourceLocation where = SourceLocation::current()) {
     if (!Relation::holds(left, right)) raise_failure(relation_message<Relation>(left, right, nullptr), where);
 }
 
@@ -66,8 +64,8 @@ void assert_relation(const Left& left, const Right& right, std::string_view mess
 
 // The message of a failed nearness check: the two values' lines, then the
 // tolerance's.
-std::string nearness_failure_message(const std::string_view* message, const std::string& left,
-                                     const std::string& right, const std::string& tolerance);
+std::string nearness_failure_message(const std::string_view* message, const std::string& left, const std::string& right,
+                                     const std::string& tolerance);
 
 // Whether two numbers lie at most `tolerance` apart. A NaN is near nothing.
 template <class Left, class Right, class Tolerance>
@@ -122,14 +120,12 @@ bool holds_part(const Haystack& haystack, const Needle& needle) {
 }
 
 template <class Haystack, class Needle>
-std::string containment_message(const Haystack& haystack, const Needle& needle,
-                                const std::string_view* message) {
+std::string containment_message(const Haystack& haystack, const Needle& needle, const std::string_view* message) {
     return comparison_failure_message("contains", message, checked_value_form(haystack), checked_value_form(needle));
 }
 
 template <class Haystack, class Needle>
-void assert_contains(const Haystack& haystack, const Needle& needle,
-                     SourceLocation where = SourceLocation::current()) {
+void assert_contains(const Haystack& haystack, const Needle& needle, SourceLocation where = SourceLocation::current()) {
     if (!holds_part(haystack, needle)) raise_failure(containment_message(haystack, needle, nullptr), where);
 }
 

@@ -52,8 +52,7 @@ void on_exit_during_run() {
 
 std::string early_exit_line(const std::string& running_names) {
     if (running_names.empty()) return "error: the process was ended by exit or quick_exit during the run\n";
-    return "error: the process was ended by exit or quick_exit while these tests were running: " + running_names +
-           "\n";
+    return "error: the process was ended by exit or quick_exit while these tests were running: " + running_names + "\n";
 }
 
 RunningCaseMark::RunningCaseMark(const std::string& name) {

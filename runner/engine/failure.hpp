@@ -133,9 +133,8 @@ concept ByteSequence = ContainerOfBytes<T> && !CharacterSequence<T>;
 // whose equality ignores order, and not byte sequences, whose failed equality
 // stays the three lines of the golden cases' output checks.
 template <class Left, class Right>
-concept OrderedRangePair = WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> &&
-                           !ByteSequence<Right> && !HashedContainer<Left> && !HashedContainer<Right> &&
-                           ElementsCompare<Left, Right>;
+concept OrderedRangePair = WalkableRange<Left> && WalkableRange<Right> && !ByteSequence<Left> && !ByteSequence<Right> &&
+                           !HashedContainer<Left> && !HashedContainer<Right> && ElementsCompare<Left, Right>;
 
 // What a failed equality adds below its left and right lines: a diff of
 // multi-line texts, or where two ranges first differ.
@@ -152,8 +151,7 @@ std::string equality_details(const Left& left, const Right& right) {
             if (!(*left_at == *right_at)) {
                 const RangeElement<Left>& left_element = *left_at;
                 const RangeElement<Right>& right_element = *right_at;
-                return element_difference(index, checked_value_form(left_element),
-                                          checked_value_form(right_element));
+                return element_difference(index, checked_value_form(left_element), checked_value_form(right_element));
             }
         }
         if (left_at == std::end(left) && right_at == std::end(right)) return {};
@@ -177,8 +175,7 @@ std::string equality_message(const Actual& actual, const Expected& expected, con
 // equality_details adds. Each check raises from its own frame, which a
 // backtrace then shows first.
 template <class Actual, class Expected>
-void assert_equal(const Actual& actual, const Expected& expected,
-                  SourceLocation where = SourceLocation::current()) {
+void assert_equal(const Actual& actual, const Expected& expected, SourceLocation where = SourceLocation::current()) {
     if (!(actual == expected)) raise_failure(equality_message(actual, expected, nullptr), where);
 }
 
@@ -223,8 +220,7 @@ void require_ok(Result<void, E> result, SourceLocation where = SourceLocation::c
 
 // The value of `result`, or a failure with `context`, ": " and the error in its value form.
 template <class T, class E>
-T expect_ok(Result<T, E> result, std::string_view context,
-            SourceLocation where = SourceLocation::current()) {
+T expect_ok(Result<T, E> result, std::string_view context, SourceLocation where = SourceLocation::current()) {
     if (!result) raise_context_error(context, checked_error_form(result.error()), where);
     return std::move(result).value();
 }

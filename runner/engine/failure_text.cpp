@@ -49,16 +49,14 @@ std::string location_text(std::string_view file, unsigned long long line, unsign
 }
 
 std::string check_location_text(const SourceLocation& where) {
-    return location_text(
-        platform::path_to_utf8(platform::path_from_utf8(where.file_name()).make_preferred()), where.line(),
-        where.column());
+    return location_text(platform::path_to_utf8(platform::path_from_utf8(where.file_name()).make_preferred()),
+                         where.line(), where.column());
 }
 
 void write_failure_text(std::string_view message, std::string_view location) {
     const std::shared_ptr<capture::CaptureBuffer> buffer = capture::current_capture();
     std::string head = "\nthread '" + platform::current_thread_name() + "' (" +
-                       std::to_string(platform::current_thread_id()) + ") panicked at " + std::string(location) +
-                       ":\n";
+                       std::to_string(platform::current_thread_id()) + ") panicked at " + std::string(location) + ":\n";
     if (head.size() + message.size() + 1 <= 512) {
         emit(buffer, head + std::string(message) + "\n");
     } else {

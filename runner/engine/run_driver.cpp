@@ -39,8 +39,7 @@ bool stops_fail_fast(const DriverSettings& settings, const CaseOutcome& outcome)
 // completion order.
 class CaseScheduler {
 public:
-    CaseScheduler(const DriverSettings& settings, const EventHandler& handle,
-                  RunTable::Lease rows_lease)
+    CaseScheduler(const DriverSettings& settings, const EventHandler& handle, RunTable::Lease rows_lease)
         : settings_(settings),
           handle_(handle),
           channel_(std::make_shared<ReportChannel>()),
@@ -110,8 +109,8 @@ private:
             run_case(next, settings, [&channel](CaseReport report) { channel->send(std::move(report)); });
         };
         // Once the run is being abandoned no case starts: the step waits until the process ends.
-        auto thread =
-            platform::abandon_safe([&] { return platform::start_thread(next.descriptor->name, case_stack_size(), body); });
+        auto thread = platform::abandon_safe(
+            [&] { return platform::start_thread(next.descriptor->name, case_stack_size(), body); });
         if (thread) {
             running_.emplace(next.id, std::move(thread).value());
             return;
@@ -158,7 +157,7 @@ private:
     std::shared_ptr<ReportChannel> channel_;
     RunTable::Lease rows_lease_;
     std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
-    std::uint64_t in_flight_ = 0;              // started cases whose report is not yet taken
+    std::uint64_t in_flight_ = 0;             // started cases whose report is not yet taken
     std::deque<Deadline> deadlines_;
 };
 
@@ -178,8 +177,8 @@ IoStatus drive_run(RunPlan plan, std::optional<std::uint64_t> seed, const Driver
 
     for (const RunCase& benchmark : plan.benchmarks) {
         if (IoStatus status = handle(CaseStarting{benchmark.descriptor}); !status) return status;
-        CaseReport report = benchmark.descriptor->ignore ? ignored_report(benchmark)
-                                                        : run_benchmark(benchmark, settings.case_settings);
+        CaseReport report =
+            benchmark.descriptor->ignore ? ignored_report(benchmark) : run_benchmark(benchmark, settings.case_settings);
         if (IoStatus status = handle(CaseFinished{std::move(report)}); !status) return status;
     }
     return {};

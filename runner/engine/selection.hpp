@@ -56,10 +56,9 @@ bool is_selected(const CaseDescriptor& row, const SelectionSettings& settings);
 bool clears_ignore(const CaseDescriptor& row, const SelectionSettings& settings);
 
 // Calls `each` with every row of `table` that `settings` select (and, when
-// they name a shard, only the rows of that share), in table order, as the listing or run sees it: a row whose ignore flag selection
-// clears, or a benchmark that runs as a case when `benchmarks_as_cases`, is
-// copied into `table` with that change and passed as the copy; every other
-// row is passed as it is. Returns the first error of `each`.
+// they name a shard, only the rows of that share), in table order, as the listing or run sees it: a row whose ignore
+// flag selection clears, or a benchmark that runs as a case when `benchmarks_as_cases`, is copied into `table` with
+// that change and passed as the copy; every other row is passed as it is. Returns the first error of `each`.
 platform::IoStatus for_each_selected(RunTable& table, const SelectionSettings& settings, bool benchmarks_as_cases,
                                      const std::function<platform::IoStatus(const CaseDescriptor&)>& each);
 

@@ -36,7 +36,8 @@ Result<TimeLimits, std::string> parse_time_limits(std::string_view variable, std
         }
         numbers[i] = number.value();
     }
-    if (numbers[0] > numbers[1]) return Err{std::string("Test execution warn time should be less or equal to the critical time")};
+    if (numbers[0] > numbers[1])
+        return Err{std::string("Test execution warn time should be less or equal to the critical time")};
     return TimeLimits{milliseconds_duration(numbers[0]), milliseconds_duration(numbers[1])};
 }
 
@@ -47,8 +48,9 @@ TimingOptions read_timing_options(bool enforce) {
         std::string_view variable;
         TimeLimits& limits;
     };
-    for (Override entry : {Override{"TEST_TIME_UNIT", timing.unit}, Override{"TEST_TIME_INTEGRATION", timing.integration},
-                           Override{"TEST_TIME_DOCTEST", timing.doctest}}) {
+    for (Override entry :
+         {Override{"TEST_TIME_UNIT", timing.unit}, Override{"TEST_TIME_INTEGRATION", timing.integration},
+          Override{"TEST_TIME_DOCTEST", timing.doctest}}) {
         std::optional<std::string> value = platform::env_text(entry.variable);
         if (!value) continue;
         auto limits = parse_time_limits(entry.variable, *value);

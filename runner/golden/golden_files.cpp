@@ -22,8 +22,7 @@ using platform::IoError;
 // The characters with the Unicode White_Space property.
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string path_text(const std::filesystem::path& path) { return utf8_lossy(platform::path_to_utf8(path)); }
@@ -61,8 +60,8 @@ std::string difference_text(const Bytes& actual, const Bytes& expected) {
     }
     auto [at_actual, at_expected] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     auto offset = static_cast<std::size_t>(at_actual - actual.begin());
-    return "binary contents differ first at byte offset " + std::to_string(offset) + " (actual: " +
-           byte_or_end(actual, offset) + ", golden file: " + byte_or_end(expected, offset) + ")";
+    return "binary contents differ first at byte offset " + std::to_string(offset) +
+           " (actual: " + byte_or_end(actual, offset) + ", golden file: " + byte_or_end(expected, offset) + ")";
 }
 
 }  // namespace
@@ -106,10 +105,10 @@ void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, 
     const std::string_view message = differs;
     // Qualified: this namespace's own debug_form hides the one of Bytes, which
     // argument-dependent lookup does not find beside std::vector.
-    engine::fail_case(engine::equality_failure_message(&message, runner::debug_form(actual),
-                                                       runner::debug_form(expected.value())) +
-                          "\n" + difference_text(actual, expected.value()),
-                      where);
+    engine::fail_case(
+        engine::equality_failure_message(&message, runner::debug_form(actual), runner::debug_form(expected.value())) +
+            "\n" + difference_text(actual, expected.value()),
+        where);
 }
 
 void record_golden_file(const std::filesystem::path& file, std::string_view content, SourceLocation where) {

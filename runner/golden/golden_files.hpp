@@ -38,10 +38,8 @@ public:
     // The run's standard output (error) equals the bytes of "<key>.stdout"
     // ("<key>.stderr"); a mismatch names the file and shows the difference
     // (check_bytes).
-    void check_stdout(const ToolRun& run, std::string_view key,
-                      SourceLocation where = SourceLocation::current()) const;
-    void check_stderr(const ToolRun& run, std::string_view key,
-                      SourceLocation where = SourceLocation::current()) const;
+    void check_stdout(const ToolRun& run, std::string_view key, SourceLocation where = SourceLocation::current()) const;
+    void check_stderr(const ToolRun& run, std::string_view key, SourceLocation where = SourceLocation::current()) const;
     // `actual` equals the bytes of the golden file `file_name` in the folder.
     // A mismatch fails the case with the lines of a failed equality check,
     // the actual bytes left, the golden ones right:
@@ -96,8 +94,7 @@ std::string_view trim_white_space(std::string_view text);
 // The exit code recorded in `file` (its UTF-8 text, white space trimmed, one
 // number), or a failed case at `where`: "Failed to read <path>: <error>"
 // (read_failure_message), or the parse error as require_ok gives it.
-std::int32_t read_exit_code_file(const std::filesystem::path& file,
-                                 SourceLocation where = SourceLocation::current());
+std::int32_t read_exit_code_file(const std::filesystem::path& file, SourceLocation where = SourceLocation::current());
 
 // The whole file as UTF-8 text; text that is not UTF-8 is an InvalidData
 // error, "stream did not contain valid UTF-8".

@@ -30,8 +30,7 @@ platform::Command platform_command(const ToolCommand& command) {
 }
 
 [[noreturn]] void fail_late(const ToolCommand& command, SourceLocation where) {
-    engine::fail_case(normalized_path_text(command.program) + " did not end within " +
-                          limit_text(*command.time_limit),
+    engine::fail_case(normalized_path_text(command.program) + " did not end within " + limit_text(*command.time_limit),
                       where);
 }
 

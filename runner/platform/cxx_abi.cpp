@@ -11,7 +11,7 @@ namespace runner::platform {
 std::string demangled_name(const char* name) {
     int status = 0;
     std::unique_ptr<char, decltype(&std::free)> readable(abi::__cxa_demangle(name, nullptr, nullptr, &status),
-                                                        &std::free);
+                                                         &std::free);
     return status == 0 && readable ? std::string(readable.get()) : std::string(name);
 }
 

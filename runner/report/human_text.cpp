@@ -113,8 +113,7 @@ std::string grouped_nanoseconds(double value) {
 
     std::size_t integer_digits = text.find('.');
     if (integer_digits == std::string::npos) integer_digits = text.size();
-    for (std::size_t separators = 1; separators <= group_separators && integer_digits > 3 * separators;
-         ++separators) {
+    for (std::size_t separators = 1; separators <= group_separators && integer_digits > 3 * separators; ++separators) {
         text.insert(integer_digits - 3 * separators, ",");
     }
     return text;
@@ -198,9 +197,8 @@ IoStatus write_summary_line(ReportOutput& output, bool use_color, const engine::
     if (!colored) return colored;
 
     std::string counts = ". " + std::to_string(state.passed) + " passed; " + std::to_string(state.failed) +
-                         " failed; " + std::to_string(state.ignored) + " ignored; " +
-                         std::to_string(state.measured) + " measured; " + std::to_string(state.filtered_out) +
-                         " filtered out";
+                         " failed; " + std::to_string(state.ignored) + " ignored; " + std::to_string(state.measured) +
+                         " measured; " + std::to_string(state.filtered_out) + " filtered out";
     if (state.elapsed) counts += "; finished in " + run_time_text(*state.elapsed);
     counts += "\n\n";
     return output.write(counts);

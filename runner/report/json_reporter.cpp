@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "runner/engine/fatal_failure.hpp"
-#include "runner/report/time_text.hpp"
 #include "runner/report/json_text.hpp"
+#include "runner/report/time_text.hpp"
 
 namespace runner::report {
 namespace {

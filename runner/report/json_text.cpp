@@ -33,8 +33,6 @@ std::string escape_json(std::string_view bytes) {
     return escaped;
 }
 
-std::string json_string(std::string_view text) {
-    return "\"" + escape_json(utf8_lossy(text)) + "\"";
-}
+std::string json_string(std::string_view text) { return "\"" + escape_json(utf8_lossy(text)) + "\""; }
 
 }  // namespace runner::report

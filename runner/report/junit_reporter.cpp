@@ -14,9 +14,7 @@ namespace {
 
 constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-std::string time_attribute(engine::Duration duration) {
-    return shortest_decimal(seconds_of(duration));
-}
+std::string time_attribute(engine::Duration duration) { return shortest_decimal(seconds_of(duration)); }
 
 std::string testcase_opening(const JunitNames& names, const std::string& time) {
     return "<testcase classname=\"" + attribute_text(names.class_name) + "\" name=\"" +
@@ -44,9 +42,9 @@ std::optional<std::string> testcase_element(const engine::CaseReport& report, bo
             } else if constexpr (std::is_same_v<Outcome, engine::Failed>) {
                 return opening + failure_body("<failure type=\"assert\"/>", report.output);
             } else if constexpr (std::is_same_v<Outcome, engine::FailedWithMessage>) {
-                return opening + failure_body("<failure message=\"" + attribute_text(outcome.message) +
-                                                  "\" type=\"assert\"/>",
-                                              report.output);
+                return opening +
+                       failure_body("<failure message=\"" + attribute_text(outcome.message) + "\" type=\"assert\"/>",
+                                    report.output);
             } else if constexpr (std::is_same_v<Outcome, engine::TimeLimitExceeded>) {
                 return opening + "><failure type=\"timeout\"/></testcase>";
             } else if constexpr (std::is_same_v<Outcome, engine::Ignored>) {
@@ -54,8 +52,7 @@ std::optional<std::string> testcase_element(const engine::CaseReport& report, bo
             } else {
                 static_assert(std::is_same_v<Outcome, engine::Measured>);
                 return "<testcase classname=\"benchmark::" + attribute_text(names.class_name) + "\" name=\"" +
-                       attribute_text(names.test_name) + "\" time=\"" +
-                       shortest_decimal(outcome.samples.sum) + "\" />";
+                       attribute_text(names.test_name) + "\" time=\"" + shortest_decimal(outcome.samples.sum) + "\" />";
             }
         },
         report.outcome);
@@ -81,8 +78,7 @@ JunitNames junit_names(const engine::CaseDescriptor& descriptor) {
 IoStatus JunitReporter::write_fragment(std::string_view fragment) {
     // The document is promised to be one line; escaping keeps line feeds out
     // of every piece, so one here is a fault of this file.
-    if (fragment.find('\n') != std::string_view::npos)
-        engine::raise_fatal("JUnit report fragment holds a line break");
+    if (fragment.find('\n') != std::string_view::npos) engine::raise_fatal("JUnit report fragment holds a line break");
     return output_.write(fragment);
 }
 
@@ -101,8 +97,8 @@ Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
 
     if (auto written = write("<testsuites>"); !written) return Err{written.error()};
     std::string suite = "<testsuite name=\"test\" package=\"test\" id=\"0\" errors=\"0\" failures=\"" +
-                        std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) +
-                        "\" skipped=\"" + std::to_string(state.ignored) + "\" >";
+                        std::to_string(state.failed) + "\" tests=\"" + std::to_string(state.total) + "\" skipped=\"" +
+                        std::to_string(state.ignored) + "\" >";
     if (auto written = write(suite); !written) return Err{written.error()};
     for (const engine::CaseReport& report : reports) {
         std::optional<std::string> element = testcase_element(report, state.show_output);
@@ -119,9 +115,8 @@ Result<bool, IoError> JunitReporter::run_finish(const engine::RunState& state) {
 IoStatus JunitReporter::merged_doctest_times(double total_seconds, double compilation_seconds) {
     // Never called by this runner. Written without a line break so that the
     // report keeps to one line.
-    return write_fragment("<report total_time=\"" + shortest_decimal(total_seconds) +
-                          "\" compilation_time=\"" + shortest_decimal(compilation_seconds) +
-                          "\"></report>");
+    return write_fragment("<report total_time=\"" + shortest_decimal(total_seconds) + "\" compilation_time=\"" +
+                          shortest_decimal(compilation_seconds) + "\"></report>");
 }
 
 }  // namespace runner::report

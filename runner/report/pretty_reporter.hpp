@@ -14,8 +14,8 @@ namespace runner::report {
 struct PrettySettings {
     bool use_color = false;
     std::optional<engine::TimingOptions> timing = std::nullopt;  // execution times are shown only when present
-    std::size_t name_width = 0;                   // see benchmark_name_width
-    bool multithreaded = false;                   // more than one worker thread runs cases
+    std::size_t name_width = 0;                                  // see benchmark_name_width
+    bool multithreaded = false;                                  // more than one worker thread runs cases
 };
 
 // The default report: one line per case. Every write is flushed at once.

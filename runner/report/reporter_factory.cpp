@@ -13,8 +13,8 @@ std::unique_ptr<engine::Reporter> make_run_reporter(const ReporterSetup& setup, 
             return std::make_unique<PrettyReporter>(
                 output, PrettySettings{setup.use_color, setup.timing, setup.name_width, setup.multithreaded});
         case cli::ReportFormat::Terse:
-            return std::make_unique<TerseReporter>(output,
-                                                   TerseSettings{setup.use_color, setup.name_width, setup.multithreaded});
+            return std::make_unique<TerseReporter>(
+                output, TerseSettings{setup.use_color, setup.name_width, setup.multithreaded});
         case cli::ReportFormat::Json: return std::make_unique<JsonReporter>(output);
         case cli::ReportFormat::Junit: return std::make_unique<JunitReporter>(output);
     }

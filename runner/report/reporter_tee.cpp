@@ -49,7 +49,8 @@ Result<bool, IoError> ReporterTee::run_finish(const engine::RunState& state) {
 }
 
 IoStatus ReporterTee::merged_doctest_times(double total_seconds, double compilation_seconds) {
-    return each([&](engine::Reporter& reporter) { return reporter.merged_doctest_times(total_seconds, compilation_seconds); });
+    return each(
+        [&](engine::Reporter& reporter) { return reporter.merged_doctest_times(total_seconds, compilation_seconds); });
 }
 
 }  // namespace runner::report

@@ -40,8 +40,8 @@ std::string run_log_line(const engine::CaseReport& report) {
 }
 
 Result<std::unique_ptr<engine::Reporter>, IoError> with_run_log(std::unique_ptr<engine::Reporter> reporter,
-                                                                 const std::optional<std::string>& log_path,
-                                                                 LogPlace place) {
+                                                                const std::optional<std::string>& log_path,
+                                                                LogPlace place) {
     if (!log_path) return reporter;
     auto created = platform::OutputFile::create(*log_path);
     if (!created) return Err{std::move(created).error()};

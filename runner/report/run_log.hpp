@@ -38,7 +38,7 @@ enum class LogPlace { BeforeReport, AfterReport };
 // emptied now, and `reporter` as one reporter. The file's creation error is
 // the answer when it cannot be created.
 Result<std::unique_ptr<engine::Reporter>, IoError> with_run_log(std::unique_ptr<engine::Reporter> reporter,
-                                                                 const std::optional<std::string>& log_path,
-                                                                 LogPlace place);
+                                                                const std::optional<std::string>& log_path,
+                                                                LogPlace place);
 
 }  // namespace runner::report

@@ -58,8 +58,7 @@ IoStatus TerseReporter::write_result(const engine::CaseReport& report) {
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
                 return write_measured(*report.descriptor, result.samples);
             } else {
-                static_assert(std::is_same_v<Kind, engine::Failed> ||
-                              std::is_same_v<Kind, engine::FailedWithMessage> ||
+                static_assert(std::is_same_v<Kind, engine::Failed> || std::is_same_v<Kind, engine::FailedWithMessage> ||
                               std::is_same_v<Kind, engine::TimeLimitExceeded>);
                 return write_failure(*report.descriptor);
             }

@@ -40,8 +40,8 @@ private:
 
     ReportOutput& output_;
     TerseSettings settings_;
-    std::uint64_t reported_count_ = 0;  // cases whose mark or failure line is written
-    std::uint64_t line_marks_ = 0;      // marks on the current line
+    std::uint64_t reported_count_ = 0;   // cases whose mark or failure line is written
+    std::uint64_t line_marks_ = 0;       // marks on the current line
     std::uint64_t announced_count_ = 0;  // the count given to run_start
 };
 

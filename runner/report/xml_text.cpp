@@ -9,9 +9,7 @@ namespace {
 
 constexpr std::string_view replacement_character = "\xEF\xBF\xBD";
 
-bool is_forbidden_control(std::uint8_t byte) {
-    return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r';
-}
+bool is_forbidden_control(std::uint8_t byte) { return byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r'; }
 
 // U+FFFE and U+FFFF; in well-formed UTF-8 this prefix can only start a character.
 bool is_forbidden_noncharacter(std::string_view text, std::size_t at) {

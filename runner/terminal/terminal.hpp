@@ -2,9 +2,9 @@
 
 #include <memory>
 
-#include "runner/terminal/text_output.hpp"
 #include "runner/terminal/terminfo_description.hpp"
 #include "runner/terminal/terminfo_expand.hpp"
+#include "runner/terminal/text_output.hpp"
 
 namespace runner::terminal {
 

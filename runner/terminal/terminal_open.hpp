@@ -5,8 +5,8 @@
 #include <string>
 
 #include "runner/terminal/console_terminal.hpp"
-#include "runner/terminal/text_output.hpp"
 #include "runner/terminal/terminfo_description.hpp"
+#include "runner/terminal/text_output.hpp"
 
 namespace runner::terminal {
 

@@ -48,9 +48,12 @@ std::string format_number(std::int32_t value, const FormatSpec& spec) {
     std::string digits;
     if (spec.conversion == 'd') {
         std::int64_t wide = value;
-        if (wide < 0) prefix = "-";
-        else if (spec.plus_sign) prefix = "+";
-        else if (spec.space_sign) prefix = " ";
+        if (wide < 0)
+            prefix = "-";
+        else if (spec.plus_sign)
+            prefix = "+";
+        else if (spec.space_sign)
+            prefix = " ";
         digits = digits_of(static_cast<std::uint32_t>(wide < 0 ? -wide : wide), 10, false);
     } else {
         auto bits = static_cast<std::uint32_t>(value);
@@ -140,22 +143,37 @@ private:
                 output_ += static_cast<char>(static_cast<unsigned char>(number));
                 return std::nullopt;
             }
-            case 'd': case 'o': case 'x': case 'X': case 's': {
+            case 'd':
+            case 'o':
+            case 'x':
+            case 'X':
+            case 's': {
                 FormatSpec spec;
                 spec.conversion = *c;
                 return formatted(spec);
             }
-            case ':': case '#': case ' ': case '.':
-            case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-                --position_;
-                return format_with_spec();
+            case ':':
+            case '#':
+            case ' ':
+            case '.':
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9': --position_; return format_with_spec();
             case 'p': {
                 auto digit = next();
                 if (!digit || *digit < '1' || *digit > '9') return "%p needs a parameter number from 1 to 9";
                 stack_.push_back(parameters_[static_cast<std::size_t>(*digit - '1')]);
                 return std::nullopt;
             }
-            case 'P': case 'g': return variable(*c);
+            case 'P':
+            case 'g': return variable(*c);
             case '\'': {
                 auto constant = next();
                 auto close = next();
@@ -170,10 +188,21 @@ private:
                 push(static_cast<std::int64_t>(text.size()));
                 return std::nullopt;
             }
-            case '+': case '-': case '*': case '/': case 'm': case '&': case '|': case '^':
-            case '=': case '>': case '<': case 'A': case 'O':
-                return binary(*c);
-            case '!': case '~': {
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case 'm':
+            case '&':
+            case '|':
+            case '^':
+            case '=':
+            case '>':
+            case '<':
+            case 'A':
+            case 'O': return binary(*c);
+            case '!':
+            case '~': {
                 std::int32_t number = 0;
                 if (auto error = pop_number(number, *c)) return error;
                 push(*c == '!' ? (number == 0 ? 1 : 0) : ~number);
@@ -185,7 +214,8 @@ private:
                         *number = static_cast<std::int32_t>(static_cast<std::int64_t>(*number) + 1);
                 }
                 return std::nullopt;
-            case '?': case ';': return std::nullopt;
+            case '?':
+            case ';': return std::nullopt;
             case 't': {
                 std::int32_t condition = 0;
                 if (auto error = pop_number(condition, 't')) return error;
@@ -270,12 +300,18 @@ private:
         if (colon) ++position_;
         for (; position_ < text_.size(); ++position_) {
             char flag = text_[position_];
-            if (flag == '#') spec.alternate = true;
-            else if (flag == ' ') spec.space_sign = true;
-            else if (flag == '0') spec.zero_pad = true;
-            else if (colon && flag == '-') spec.left_align = true;
-            else if (colon && flag == '+') spec.plus_sign = true;
-            else break;
+            if (flag == '#')
+                spec.alternate = true;
+            else if (flag == ' ')
+                spec.space_sign = true;
+            else if (flag == '0')
+                spec.zero_pad = true;
+            else if (colon && flag == '-')
+                spec.left_align = true;
+            else if (colon && flag == '+')
+                spec.plus_sign = true;
+            else
+                break;
         }
         if (auto error = field_number(spec.width)) return error;
         if (position_ < text_.size() && text_[position_] == '.') {
@@ -347,8 +383,7 @@ private:
 
 }  // namespace
 
-Result<std::string, std::string> expand_terminfo(std::string_view capability,
-                                                 std::span<const TerminfoValue> parameters,
+Result<std::string, std::string> expand_terminfo(std::string_view capability, std::span<const TerminfoValue> parameters,
                                                  TerminfoVariables& variables) {
     return Expander(capability, parameters, variables).run();
 }

@@ -28,8 +28,7 @@ struct TerminfoVariables {
 // operators, %i, and %? %t %e %; conditionals. A string that cannot be
 // expanded (stack underflow, a value of the wrong type, division by zero, an
 // unknown or unfinished escape, an unreasonable width) gives an error text.
-Result<std::string, std::string> expand_terminfo(std::string_view capability,
-                                                 std::span<const TerminfoValue> parameters,
+Result<std::string, std::string> expand_terminfo(std::string_view capability, std::span<const TerminfoValue> parameters,
                                                  TerminfoVariables& variables);
 
 // Removes the padding requests ($<5>, $<2*/>) that a description embeds for

@@ -57,7 +57,8 @@ std::vector<std::string> terminfo_directories(const TerminfoLocations& locations
     }
     if (locations.home)
         directories.push_back(platform::path_to_utf8(platform::path_from_utf8(*locations.home) / ".terminfo"));
-    for (std::string_view fixed : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})
+    for (std::string_view fixed :
+         {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo", "/boot/system/data/terminfo"})
         directories.emplace_back(fixed);
     return directories;
 }

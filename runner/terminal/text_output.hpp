@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "runner/vocabulary/result.hpp"
 #include "runner/platform/io_error.hpp"
+#include "runner/vocabulary/result.hpp"
 
 namespace runner::terminal {
 

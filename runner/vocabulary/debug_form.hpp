@@ -19,9 +19,7 @@ namespace runner {
 // integers here too: 'a' is 97.
 template <std::integral T>
     requires(!std::same_as<T, bool>)
-std::string debug_form(T value) {
-    return std::to_string(value);
-}
+std::string debug_form(T value) { return std::to_string(value); }
 
 // "true" or "false".
 template <std::same_as<bool> T>
@@ -42,9 +40,7 @@ std::string debug_form(T value) {
 // An enumerator as the value of its underlying type.
 template <class T>
     requires(std::is_enum_v<T>)
-std::string debug_form(T value) {
-    return debug_form(static_cast<std::underlying_type_t<T>>(value));
-}
+std::string debug_form(T value) { return debug_form(static_cast<std::underlying_type_t<T>>(value)); }
 
 // An address in lowercase hexadecimal after "0x"; a null pointer is "0x0".
 std::string address_form(std::uintptr_t address);
@@ -52,9 +48,7 @@ std::string address_form(std::uintptr_t address);
 // Any pointer but a C string (char* and const char* are text, below).
 template <class T>
     requires(!std::same_as<T, char> && !std::same_as<T, const char>)
-std::string debug_form(T* pointer) {
-    return address_form(reinterpret_cast<std::uintptr_t>(pointer));
-}
+std::string debug_form(T* pointer) { return address_form(reinterpret_cast<std::uintptr_t>(pointer)); }
 
 // "nullptr".
 std::string debug_form(std::nullptr_t);

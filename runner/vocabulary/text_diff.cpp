@@ -66,7 +66,7 @@ std::optional<std::vector<Op>> shortest_script(const int* a, std::ptrdiff_t n, c
     for (std::ptrdiff_t d = 0; d <= limit; ++d) {
         for (std::ptrdiff_t k = -d; k <= d; k += 2) {
             std::ptrdiff_t x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1])) ? v[offset + k + 1]
-                                                                                             : v[offset + k - 1] + 1;
+                                                                                              : v[offset + k - 1] + 1;
             std::ptrdiff_t y = x - k;
             while (x < n && y < m && a[x] == b[y]) ++x, ++y;
             v[offset + k] = x;
@@ -78,7 +78,9 @@ std::optional<std::vector<Op>> shortest_script(const int* a, std::ptrdiff_t n, c
                 std::ptrdiff_t cy = m;
                 for (std::ptrdiff_t step = d; step > 0; --step) {
                     const std::vector<std::ptrdiff_t>& before = trace[static_cast<std::size_t>(step - 1)];
-                    auto at = [&](std::ptrdiff_t diagonal) { return before[static_cast<std::size_t>(diagonal + step - 1)]; };
+                    auto at = [&](std::ptrdiff_t diagonal) {
+                        return before[static_cast<std::size_t>(diagonal + step - 1)];
+                    };
                     std::ptrdiff_t ck = cx - cy;
                     bool down = ck == -step || (ck != step && at(ck - 1) < at(ck + 1));
                     std::ptrdiff_t pk = down ? ck + 1 : ck - 1;
@@ -223,8 +225,10 @@ std::string unified_diff(std::string_view expected, std::string_view actual) {
             std::vector<std::string_view> removed;
             std::vector<std::string_view> added;
             for (; at < end && script[at] != Op::Equal; ++at) {
-                if (script[at] == Op::Remove) removed.push_back(old_lines[old_at[at]]);
-                else added.push_back(new_lines[new_at[at]]);
+                if (script[at] == Op::Remove)
+                    removed.push_back(old_lines[old_at[at]]);
+                else
+                    added.push_back(new_lines[new_at[at]]);
             }
             append_change(out, removed, added);
         }

@@ -11,10 +11,10 @@ using runner::engine::CaseDescriptor;
 TEST(CaseTable, HoldsTheNineCasesInAscendingByteOrderOfName) {
     std::vector<std::string> names;
     for (const CaseDescriptor& row : golden_test::golden_cases()) names.push_back(row.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"golden_cleanup_session_empty", "golden_deliver",
-                                               "golden_deliver_no_target", "golden_list_empty",
-                                               "golden_session_resume_empty", "golden_setup", "golden_stop_all",
-                                               "golden_stop_nonexistent", "golden_unknown_cmd"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target",
+                                        "golden_list_empty", "golden_session_resume_empty", "golden_setup",
+                                        "golden_stop_all", "golden_stop_nonexistent", "golden_unknown_cmd"}));
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
 }
 

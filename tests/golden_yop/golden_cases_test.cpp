@@ -13,8 +13,8 @@ namespace {
 
 using golden_test::exit_mismatch;
 using golden_test::FaultRow;
-using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
+using runner::test_support::ScopedEnvironment;
 
 const std::string not_found = R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })";
 
@@ -55,16 +55,16 @@ TEST_F(BrokenToolAtYopBinary, EachCheckFailsWithItsOwnMessageAtItsOwnPosition) {
         {"golden_setup", "no_ready", "assertion failed: path_exists(home.path() / \".vek/yopery/testid/ready\")",
          "path_exists(home.path() / \".vek", "RUNNER_ASSERT"},
         {"golden_list_empty", "read_stdin", ""},
-        {"golden_list_empty", "exit_code", exit_mismatch("list_empty", 7, 0), "GOLDEN_ASSERT_EXIT_CODE(run, \"list_empty\")",
-         "GOLDEN_ASSERT_EXIT_CODE"},
+        {"golden_list_empty", "exit_code", exit_mismatch("list_empty", 7, 0),
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"list_empty\")", "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_list_empty", "stdout_byte", "assertion `left == right` failed\n  left: [120]\n right: []",
          "GOLDEN_ASSERT_STDOUT(run, \"list_empty\")", "GOLDEN_ASSERT_STDOUT"},
         {"golden_list_empty", "no_stderr", "list_empty stderr should contain 'No yops.', got: ",
          "list_empty stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_list_empty", "lower_case", "list_empty stderr should contain 'No yops.', got: no yops.\n",
          "list_empty stderr should contain", "GOLDEN_ASSERT_STDERR_CONTAINS"},
-        {"golden_unknown_cmd", "killed", exit_mismatch("unknown_cmd", -1, 2), "GOLDEN_ASSERT_EXIT_CODE(run, \"unknown_cmd\")",
-         "GOLDEN_ASSERT_EXIT_CODE"},
+        {"golden_unknown_cmd", "killed", exit_mismatch("unknown_cmd", -1, 2),
+         "GOLDEN_ASSERT_EXIT_CODE(run, \"unknown_cmd\")", "GOLDEN_ASSERT_EXIT_CODE"},
         {"golden_unknown_cmd", "no_stderr", "unknown_cmd stderr should mention 'foobar', got: ",
          "unknown_cmd stderr should mention", "GOLDEN_ASSERT_STDERR_CONTAINS"},
         {"golden_stop_nonexistent", "exit_code", exit_mismatch("stop_nonexistent", 7, 1),
@@ -180,9 +180,11 @@ TEST(StandIn, KeepsItsYopsAndTheirMessagesUnderItsHome) {
     auto text = [](const runner::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); };
 
     EXPECT_EQ(golden::exit_code(run({"setup", "recvr"})), 0);
-    golden::ToolRun delivered = golden::run_captured(golden::pipeline_command(
-        home.path(), "printf 'two\\nlines' | " + golden::default_tool_path().string() + " deliver recvr alice"))
-                                    .value();
+    golden::ToolRun delivered =
+        golden::run_captured(
+            golden::pipeline_command(
+                home.path(), "printf 'two\\nlines' | " + golden::default_tool_path().string() + " deliver recvr alice"))
+            .value();
     EXPECT_EQ(text(delivered.stderr_bytes), "SENT:recvr\n");
     auto stored = runner::platform::read_file(home.path() / ".vek/yopery/recvr/inbox/1");
     ASSERT_TRUE(stored);

@@ -23,8 +23,8 @@ void assert_golden_exit_code(const ToolRun& run, std::string_view key, runner::S
 void assert_golden_stdout(const ToolRun& run, std::string_view key, runner::SourceLocation where) {
     if (runner::golden::golden_update_requested()) {
         const runner::Bytes& observed = run.stdout_bytes;
-        runner::golden::record_golden_file(golden_file(key, ".stdout"), {reinterpret_cast<const char*>(observed.data()), observed.size()},
-                                           where);
+        runner::golden::record_golden_file(golden_file(key, ".stdout"),
+                                           {reinterpret_cast<const char*>(observed.data()), observed.size()}, where);
         return;
     }
     runner::assert_equal(run.stdout_bytes, golden_stdout(key), where);

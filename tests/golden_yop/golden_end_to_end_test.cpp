@@ -41,8 +41,8 @@ std::vector<std::string> case_lines(const std::string& text) {
 }
 
 // Each run gets a private temporary directory, which must be empty again when the suite ends.
-ChildResult run_suite_in(const ScratchTempDir& temp, const std::string& suite, const std::vector<std::string>& arguments,
-                         EnvironmentChanges changes = {}) {
+ChildResult run_suite_in(const ScratchTempDir& temp, const std::string& suite,
+                         const std::vector<std::string>& arguments, EnvironmentChanges changes = {}) {
     changes["TMPDIR"] = temp.path().string();
     return run_child(suite, arguments, changes);
 }
@@ -53,11 +53,11 @@ TEST(GoldenYop, ADefaultRunPassesAllNineCasesAgainstTheStandIn) {
     EXPECT_EQ(result.status, 0) << result.out;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(case_lines(result.out),
-              (std::vector<std::string>{
-                  "test golden_cleanup_session_empty ... ok", "test golden_deliver ... ok",
-                  "test golden_deliver_no_target ... ok", "test golden_list_empty ... ok",
-                  "test golden_session_resume_empty ... ok", "test golden_setup ... ok", "test golden_stop_all ... ok",
-                  "test golden_stop_nonexistent ... ok", "test golden_unknown_cmd ... ok"}));
+              (std::vector<std::string>{"test golden_cleanup_session_empty ... ok", "test golden_deliver ... ok",
+                                        "test golden_deliver_no_target ... ok", "test golden_list_empty ... ok",
+                                        "test golden_session_resume_empty ... ok", "test golden_setup ... ok",
+                                        "test golden_stop_all ... ok", "test golden_stop_nonexistent ... ok",
+                                        "test golden_unknown_cmd ... ok"}));
     EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\ntest result: ok\. 9 passed; 0 failed; 0 ignored; 0 )"
                                                          R"(measured; 0 filtered out; finished in \d+\.\d\ds\n)")))
         << result.out;
@@ -100,7 +100,8 @@ std::string without_backtraces(const std::string& report, int& backtraces, int& 
         in_backtrace = line == "stack backtrace:";
         if (in_backtrace) {
             has_position = false;
-            if (++backtraces == 1) result += "note: run with `TEST_BACKTRACE=1` environment variable to display a backtrace\n";
+            if (++backtraces == 1)
+                result += "note: run with `TEST_BACKTRACE=1` environment variable to display a backtrace\n";
             continue;
         }
         result += line + "\n";
@@ -129,8 +130,7 @@ TEST(GoldenYopFixture, BacktracesOnSmallStacks) {
             std::string report = without_backtraces(result.out, backtraces, symbolized);
             EXPECT_EQ(backtraces, 9);
             EXPECT_EQ(symbolized, 9) << result.out;
-            runner::test_support::expect_equals_file(masked(report),
-                                                     expected_dir + "/golden_yop_fixture_failures.txt");
+            runner::test_support::expect_equals_file(masked(report), expected_dir + "/golden_yop_fixture_failures.txt");
             EXPECT_TRUE(temp.entries().empty()) << "a failing case left its home behind";
         }
     }
@@ -163,10 +163,9 @@ TEST(GoldenYop, DiscoveryRecordsCarryTheSourcePositions) {
 // fails its exit-code check; the pipelines still meet the stand-in.
 TEST(GoldenYop, AKilledToolFailsEveryDirectRunAtItsExitCodeCheck) {
     ScratchTempDir temp;
-    ChildResult result = run_suite_in(temp, GOLDEN_YOP, {"--test-threads", "1"},
-                                      {{"YOP_BINARY", BROKEN_YOP},
-                                       {"STAND_IN_YOP", STAND_IN_YOP},
-                                       {"BROKEN_YOP_FAULT", "killed"}});
+    ChildResult result =
+        run_suite_in(temp, GOLDEN_YOP, {"--test-threads", "1"},
+                     {{"YOP_BINARY", BROKEN_YOP}, {"STAND_IN_YOP", STAND_IN_YOP}, {"BROKEN_YOP_FAULT", "killed"}});
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(result.err, "");
     runner::test_support::expect_equals_file(masked(result.out), expected_dir + "/golden_yop_killed_tool.txt");

@@ -28,7 +28,9 @@ const ExitCodeRow exit_code_rows[] = {
     {" -1 ", -1, "spaces around a negative number"},
     {"+2", 2, "an explicit plus sign"},
     {"\t\r\n 7 \r\n", 7, "every ASCII white space at both ends"},
-    {"\xC2\xA0" "5\xE3\x80\x80", 5, "Unicode white space: no-break space, ideographic space"},
+    {"\xC2\xA0"
+     "5\xE3\x80\x80",
+     5, "Unicode white space: no-break space, ideographic space"},
     {"0000000000000000000042", 42, "leading zeros never overflow"},
     {"2147483647", 2147483647, "the largest"},
     {"-2147483648", -2147483647 - 1, "the smallest"},
@@ -40,7 +42,9 @@ const ExitCodeRow exit_code_rows[] = {
     {"0x1", Kind::InvalidDigit, "hexadecimal"},
     {"1.0", Kind::InvalidDigit, "a decimal point"},
     {"1 2", Kind::InvalidDigit, "two numbers"},
-    {"\xE2\x80\x8B" "1", Kind::InvalidDigit, "a zero-width space is no white space"},
+    {"\xE2\x80\x8B"
+     "1",
+     Kind::InvalidDigit, "a zero-width space is no white space"},
     {"\xD9\xA3", Kind::InvalidDigit, "a digit of another script"},
     {"2147483648", Kind::TooLarge, "one above the largest"},
     {"+99999999999", Kind::TooLarge, "far above"},
@@ -64,7 +68,8 @@ TEST(GoldenExitCode, ParsesOneSignedDecimalBetweenOptionalWhiteSpace) {
 
 TEST(GoldenExitCode, ParseErrorDebugTextNamesItsKind) {
     EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::Empty}), "ExitCodeParseError { kind: Empty }");
-    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::InvalidDigit}), "ExitCodeParseError { kind: InvalidDigit }");
+    EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::InvalidDigit}),
+              "ExitCodeParseError { kind: InvalidDigit }");
     EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::TooLarge}), "ExitCodeParseError { kind: TooLarge }");
     EXPECT_EQ(debug_form(runner::golden::ExitCodeParseError{Kind::TooSmall}), "ExitCodeParseError { kind: TooSmall }");
 }
@@ -79,8 +84,8 @@ TEST(GoldenFiles, LieInTheSuiteSourceFolderWhateverTheCurrentDirectory) {
 
     auto file_text = runner::platform::read_file(golden_folder + "/unknown_cmd.exitcode");
     ASSERT_TRUE(file_text);
-    EXPECT_EQ(code, runner::golden::parse_exit_code(runner::golden::trim_white_space(
-                        std::string(file_text.value().begin(), file_text.value().end())))
+    EXPECT_EQ(code, runner::golden::parse_exit_code(runner::golden::trim_white_space(std::string(
+                                                        file_text.value().begin(), file_text.value().end())))
                         .value());
     EXPECT_EQ(bytes, runner::platform::read_file(golden_folder + "/list_empty.stdout").value());
 }
@@ -92,8 +97,7 @@ TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
         std::string snippet;
     };
     const Row rows[] = {
-        {[] { (void)golden::golden_exit_code("no_such_key"); }, "no_such_key.exitcode",
-         "if (!text) RUNNER_FAIL"},
+        {[] { (void)golden::golden_exit_code("no_such_key"); }, "no_such_key.exitcode", "if (!text) RUNNER_FAIL"},
         {[] { (void)golden::golden_stdout("no_such_key"); }, "no_such_key.stdout", "if (!bytes) RUNNER_FAIL"},
     };
     for (const Row& row : rows) {
@@ -101,8 +105,7 @@ TEST(GoldenFiles, AMissingFileFailsTheCaseNamingItAndTheSystemError) {
         ASSERT_TRUE(raised.failure) << row.file;
         EXPECT_EQ(raised.failure->message,
                   "Failed to read " + golden_folder + "/" + row.file + ": No such file or directory (os error 2)");
-        golden_test::expect_raised_at(*raised.failure, "tests/golden_yop/golden_files.cpp", row.snippet,
-                                      "RUNNER_FAIL");
+        golden_test::expect_raised_at(*raised.failure, "tests/golden_yop/golden_files.cpp", row.snippet, "RUNNER_FAIL");
     }
 }
 

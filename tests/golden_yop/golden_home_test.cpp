@@ -15,10 +15,10 @@
 namespace {
 
 using golden::GoldenHome;
+using golden_test::ScratchTempDir;
 using runner::test_support::capture_failure;
 using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
-using golden_test::ScratchTempDir;
 using ::testing::ElementsAre;
 
 const std::string project_tool = std::string(PROJECT_FOLDER) + "/target/debug/yop";
@@ -43,8 +43,7 @@ TEST(GoldenHome, IsAFreshTmpDirectoryInTheTemporaryDirectoryHoldingOnlyTheSettin
 
     EXPECT_TRUE(home.path().is_absolute());
     EXPECT_EQ(home.path().parent_path(), temp.path());
-    EXPECT_TRUE(std::regex_match(home.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})")))
-        << home.path();
+    EXPECT_TRUE(std::regex_match(home.path().filename().string(), std::regex(R"(\.tmp[A-Za-z0-9]{6})"))) << home.path();
     EXPECT_THAT(tree_of(home.path()), ElementsAre(".zivare", ".zivare/settings.json"));
     EXPECT_EQ(file_text(home.path() / ".zivare/settings.json"),
               R"({"env":{"YOP":")" + project_tool + R"(","LIVE":")" + project_tool + R"( live"},"hooks":{}})");
@@ -52,8 +51,7 @@ TEST(GoldenHome, IsAFreshTmpDirectoryInTheTemporaryDirectoryHoldingOnlyTheSettin
 
 TEST(GoldenHome, SettingsTextEmbedsTheToolTextUnescapedWithoutSpacesOrNewline) {
     std::string text = golden::settings_text("/w/target/debug/yop.exe");
-    EXPECT_EQ(text,
-              R"({"env":{"YOP":"/w/target/debug/yop.exe","LIVE":"/w/target/debug/yop.exe live"},"hooks":{}})");
+    EXPECT_EQ(text, R"({"env":{"YOP":"/w/target/debug/yop.exe","LIVE":"/w/target/debug/yop.exe live"},"hooks":{}})");
     EXPECT_EQ(text.size(), 90u);
 }
 
@@ -166,8 +164,10 @@ TEST(GoldenHome, GivesUpAfter65536TakenNamesWithTheTooManyFilesError) {
     EXPECT_EQ(created.error().kind, runner::platform::IoErrorKind::AlreadyExists);
     EXPECT_EQ(created.error().message, "too many temporary files exist");
     EXPECT_EQ(created.error().path, temp.path().string());
-    EXPECT_EQ(debug_form(created.error()), "IoError { kind: AlreadyExists, message: \"too many temporary files exist\", "
-                                           "path: \"" + temp.path().string() + "\" }");
+    EXPECT_EQ(debug_form(created.error()),
+              "IoError { kind: AlreadyExists, message: \"too many temporary files exist\", "
+              "path: \"" +
+                  temp.path().string() + "\" }");
 }
 
 TEST(GoldenHome, NameCharactersCoverAllSixtyTwoInEveryPosition) {

@@ -18,12 +18,13 @@ std::filesystem::path runfiles_project_folder() {
     std::optional<std::string> root = runner::platform::env_text("TEST_SRCDIR");
     std::optional<std::string> workspace = runner::platform::env_text("TEST_WORKSPACE");
     std::error_code error;
-    std::filesystem::path folder = root && workspace ? std::filesystem::path(*root) / *workspace
-                                                     : std::filesystem::current_path(error);
+    std::filesystem::path folder =
+        root && workspace ? std::filesystem::path(*root) / *workspace : std::filesystem::current_path(error);
     if (!error) folder = std::filesystem::absolute(folder, error);
     if (error || !std::filesystem::is_directory(folder / "tests" / "golden" / "yop", error)) {
         throw std::runtime_error(
-            "the golden suite finds no runfiles folder holding tests/golden/yop; start it with bazel test or bazel run");
+            "the golden suite finds no runfiles folder holding tests/golden/yop; start it with bazel test or bazel "
+            "run");
     }
     return folder;
 }

@@ -12,17 +12,15 @@
 namespace {
 
 using golden::ToolRun;
-using runner::test_support::ScopedEnvironment;
 using golden_test::ScratchTempDir;
+using runner::test_support::ScopedEnvironment;
 using Command = golden::ToolCommand;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
 const std::filesystem::path project_tool = std::filesystem::path(PROJECT_FOLDER) / "target/debug/yop";
 
-Command bash_command(std::string script) {
-    return Command{.program = "bash", .arguments = {"-c", std::move(script)}};
-}
+Command bash_command(std::string script) { return Command{.program = "bash", .arguments = {"-c", std::move(script)}}; }
 
 ToolRun run_ok(const Command& command) {
     auto run = golden::run_captured(command);
@@ -33,12 +31,11 @@ ToolRun run_ok(const Command& command) {
 std::string text_of(const runner::Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 
 ToolRun with_stderr(std::string_view bytes) {
-    return ToolRun{.code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
+    return ToolRun{
+        .code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = runner::Bytes(bytes.begin(), bytes.end())};
 }
 
-TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) {
-    EXPECT_EQ(golden::default_tool_path(), project_tool);
-}
+TEST(ToolPath, DefaultIsTheStandInBuildInTheSuiteSourceFolder) { EXPECT_EQ(golden::default_tool_path(), project_tool); }
 
 TEST(ToolPath, FollowsYopBinaryWhenItIsValidUnicodeElseTheDefault) {
     {
@@ -79,10 +76,9 @@ TEST(ToolCommand, StartsTheToolPathUnchangedAndHandsItsNormalizedTextToTheTool) 
     Command command = golden::tool_command("/h/.tmpABCDEF");
     EXPECT_EQ(command.program.string(), "/x\\y/yop");
     EXPECT_TRUE(command.arguments.empty());
-    EXPECT_THAT(command.environment,
-                ElementsAre(Pair("HOME", "/h/.tmpABCDEF"), Pair("USERPROFILE", "/h/.tmpABCDEF"),
-                            Pair("VEK_HOME", "/h/.tmpABCDEF/.vek"), Pair("YOP", "/x/y/yop"),
-                            Pair("LIVE", "/x/y/yop live")));
+    EXPECT_THAT(command.environment, ElementsAre(Pair("HOME", "/h/.tmpABCDEF"), Pair("USERPROFILE", "/h/.tmpABCDEF"),
+                                                 Pair("VEK_HOME", "/h/.tmpABCDEF/.vek"), Pair("YOP", "/x/y/yop"),
+                                                 Pair("LIVE", "/x/y/yop live")));
 }
 
 TEST(PipelineCommand, RunsBashAndIgnoresYopBinary) {
@@ -102,8 +98,8 @@ TEST(RunCaptured, HandsTheEnvironmentToTheChildOnly) {
     ScopedEnvironment inherited("GOLDEN_TEST_INHERITED", "from the suite");
     ToolRun run = run_ok(golden::pipeline_command(
         "/h/.tmpABCDEF", R"(printf '%s|' "$HOME" "$USERPROFILE" "$VEK_HOME" "$YOP" "$LIVE" "$GOLDEN_TEST_INHERITED")"));
-    EXPECT_EQ(text_of(run.stdout_bytes), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() + "|" +
-                                       project_tool.string() + " live|from the suite|");
+    EXPECT_EQ(text_of(run.stdout_bytes), "/h/.tmpABCDEF|/h/.tmpABCDEF|/h/.tmpABCDEF/.vek|" + project_tool.string() +
+                                             "|" + project_tool.string() + " live|from the suite|");
     const char* home_after = ::getenv("HOME");
     EXPECT_EQ(home_after == nullptr ? "<unset>" : home_after, own_home_text);
     EXPECT_EQ(::getenv("VEK_HOME"), nullptr);
@@ -128,12 +124,16 @@ TEST(RunCaptured, AProgramThatCannotStartIsAnError) {
 TEST(ExitCode, IsTheCodeOrMinusOneWhenASignalEndedTheProcess) {
     EXPECT_EQ(golden::exit_code(ToolRun{.code = 3, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 3);
     EXPECT_EQ(golden::exit_code(ToolRun{.code = 0, .signal = std::nullopt, .stdout_bytes = {}, .stderr_bytes = {}}), 0);
-    EXPECT_EQ(golden::exit_code(ToolRun{.code = std::nullopt, .signal = SIGKILL, .stdout_bytes = {}, .stderr_bytes = {}}),
-              -1);
+    EXPECT_EQ(
+        golden::exit_code(ToolRun{.code = std::nullopt, .signal = SIGKILL, .stdout_bytes = {}, .stderr_bytes = {}}),
+        -1);
 }
 
 TEST(StderrText, ReplacesEachIllFormedSequenceAndKeepsTheRest) {
-    EXPECT_EQ(golden::stderr_text(with_stderr("a\xff\xfe" "b\r\n")), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\r\n");
+    EXPECT_EQ(golden::stderr_text(with_stderr("a\xff\xfe"
+                                              "b\r\n")),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b\r\n");
     EXPECT_EQ(golden::stderr_text(with_stderr("  READY:t\xc3\xa9 \n")), "  READY:t\xc3\xa9 \n");
     EXPECT_EQ(golden::stderr_text(with_stderr("")), "");
 }

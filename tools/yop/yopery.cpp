@@ -13,9 +13,7 @@ void write_file(const std::filesystem::path& path, std::string_view content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(content.data(), static_cast<std::streamsize>(content.size()));
     file.close();
-    if (!file)
-        throw std::filesystem::filesystem_error("cannot write", path,
-                                                std::make_error_code(std::errc::io_error));
+    if (!file) throw std::filesystem::filesystem_error("cannot write", path, std::make_error_code(std::errc::io_error));
 }
 
 }  // namespace

@@ -130,8 +130,7 @@ Function* next_definition(const char* name) {
 
 // Each hook's own copy of the definition it stands in front of: the C
 // library's, or a sanitizer's interceptor that wraps it in turn.
-#define RUNNER_NEXT(name) \
-    static auto* const next = next_definition<decltype(name)>(#name)
+#define RUNNER_NEXT(name) static auto* const next = next_definition<decltype(name)>(#name)
 
 // A format's result; nothing when it cannot be formatted.
 std::optional<std::string> formatted(const char* format, va_list arguments) {
@@ -246,8 +245,8 @@ bool std::ios_base::sync_with_stdio(bool synchronised) {
 
 using runner::capture::next_definition;
 using runner::capture::note_redirection;
-using runner::capture::RouteState;
 using runner::capture::route_for;
+using runner::capture::RouteState;
 using runner::capture::StandardStream;
 
 // The fortified forms that _FORTIFY_SOURCE builds call; not declared without it.
@@ -298,8 +297,7 @@ int wide_print_to_checked(FILE* stream, int flag, const wchar_t* format, va_list
 
 int put_text(FILE* stream, const char* text, int (*pass_on)(const char*, FILE*)) {
     StandardStream which{};
-    if (RouteState* state = route_for(stream, &which))
-        return state->route.write(which, text) ? 1 : EOF;
+    if (RouteState* state = route_for(stream, &which)) return state->route.write(which, text) ? 1 : EOF;
     return pass_on(text, stream);
 }
 
@@ -329,8 +327,7 @@ wint_t put_wide_character(FILE* stream, wchar_t character, wint_t (*pass_on)(wch
 
 int put_wide_text(FILE* stream, const wchar_t* text, int (*pass_on)(const wchar_t*, FILE*)) {
     StandardStream which{};
-    if (RouteState* state = route_for(stream, &which))
-        return runner::capture::routed_wide_text(state, which, text);
+    if (RouteState* state = route_for(stream, &which)) return runner::capture::routed_wide_text(state, which, text);
     return pass_on(text, stream);
 }
 

@@ -8,9 +8,9 @@
 
 #define WIN32_LEAN_AND_MEAN
 #define NOMINMAX
+#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +57,7 @@ using WriteConsoleWFunction = decltype(&::WriteConsoleW);
 // so that a write made while the program's statics are still being set up
 // finds them too.
 WriteFileFunction original_write_file() {
-    static const auto function =
-        reinterpret_cast<WriteFileFunction>(platform::windows::system_function("WriteFile"));
+    static const auto function = reinterpret_cast<WriteFileFunction>(platform::windows::system_function("WriteFile"));
     return function;
 }
 

@@ -39,9 +39,7 @@ std::string system_message(int code) {
 
 }  // namespace
 
-IoError IoError::from_os(int code) {
-    return IoError{kind_of_errno(code), code, system_message(code), std::nullopt};
-}
+IoError IoError::from_os(int code) { return IoError{kind_of_errno(code), code, system_message(code), std::nullopt}; }
 
 IoError IoError::last_os_error() { return from_os(errno); }
 

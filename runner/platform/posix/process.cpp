@@ -181,7 +181,8 @@ public:
         ::sigemptyset(&none);
         if (int e = ::posix_spawnattr_setsigdefault(&attributes_, &all)) return e;
         if (int e = ::posix_spawnattr_setsigmask(&attributes_, &none)) return e;
-        return ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+        return ::posix_spawnattr_setflags(&attributes_,
+                                          POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     }
 
     const posix_spawn_file_actions_t* actions() const { return &actions_; }
@@ -224,11 +225,11 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     auto state = std::make_unique<State>();
     // Started and registered in one step: an abandoned run ends every group it knows.
     int spawned = abandon_safe([&] {
-        int e = ::posix_spawnp(&state->pid, program.c_str(), setup.actions(), setup.attributes(),
-                               argv.data(), envp.data());
+        int e =
+            ::posix_spawnp(&state->pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data());
         if (e == 0)
-            state->end_group = AbandonUndo([group = state->pid] { end_process_group(group); },
-                                           Leftover::process_group(state->pid));
+            state->end_group =
+                AbandonUndo([group = state->pid] { end_process_group(group); }, Leftover::process_group(state->pid));
         return e;
     });
     if (spawned != 0) return Err{IoError::from_os(spawned)};

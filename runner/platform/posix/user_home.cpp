@@ -21,8 +21,7 @@ std::optional<std::string> password_database_home() {
             buffer.resize(buffer.size() * 2);
             continue;
         }
-        if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0')
-            return std::nullopt;
+        if (error != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] == '\0') return std::nullopt;
         return std::string(found->pw_dir);
     }
 }

@@ -123,8 +123,8 @@ struct Held {
 [[noreturn]] void become_watchdog(int fd) {
     ::setpgid(0, 0);
     ::prctl(PR_SET_NAME, "test-watchdog");
-    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP,
-                              SIGTTIN, SIGTTOU, SIGVTALRM, SIGPROF})
+    for (int signal_number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGTSTP, SIGTTIN,
+                              SIGTTOU, SIGVTALRM, SIGPROF})
         ::signal(signal_number, SIG_IGN);
     sigset_t none;
     ::sigemptyset(&none);

@@ -49,8 +49,7 @@ IoStatus write_all(DWORD which, std::string_view bytes) {
         while (!rest.empty()) {
             std::uint32_t written = 0;
             const auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(rest.size(), 8192));
-            if (!unrouted_write_console(handle, rest.data(), chunk, &written))
-                return Err{IoError::last_os_error()};
+            if (!unrouted_write_console(handle, rest.data(), chunk, &written)) return Err{IoError::last_os_error()};
             rest.remove_prefix(written);
         }
         return {};

@@ -61,8 +61,8 @@ void remove_tree(const std::filesystem::path& path) {
         pending.back().emptied = true;
         const std::wstring folder = pending.back().path;
         WIN32_FIND_DATAW found{};
-        HANDLE search = ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                           nullptr, 0);
+        HANDLE search =
+            ::FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) continue;
         do {
             const std::wstring name = found.cFileName;

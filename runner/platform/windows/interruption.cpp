@@ -40,15 +40,11 @@ std::optional<unsigned> interruption_exit_status(unsigned long event) {
     constexpr unsigned sighup = 1, sigint = 2, sigterm = 15;
     switch (event) {
         case CTRL_C_EVENT:
-        case CTRL_BREAK_EVENT:
-            return 128 + sigint;
+        case CTRL_BREAK_EVENT: return 128 + sigint;
         case CTRL_CLOSE_EVENT:
-        case CTRL_LOGOFF_EVENT:
-            return 128 + sighup;
-        case CTRL_SHUTDOWN_EVENT:
-            return 128 + sigterm;
-        default:
-            return std::nullopt;
+        case CTRL_LOGOFF_EVENT: return 128 + sighup;
+        case CTRL_SHUTDOWN_EVENT: return 128 + sigterm;
+        default: return std::nullopt;
     }
 }
 

@@ -82,8 +82,8 @@ void append_argument(std::wstring& line, std::wstring_view argument) {
 }
 
 bool same_name(std::wstring_view a, std::wstring_view b) {
-    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()),
-                                  TRUE) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
 }
 
 // The name of an environment entry NAME=VALUE; a leading "=" belongs to the
@@ -99,9 +99,8 @@ std::vector<std::wstring> child_environment(const Command& command) {
     std::vector<std::pair<std::wstring, std::wstring>> added;
     for (const auto& [name, value] : command.environment) {
         std::wstring wide_name = windows::to_wide(name);
-        auto same = std::find_if(added.begin(), added.end(), [&](const auto& entry) {
-            return same_name(entry.first, wide_name);
-        });
+        auto same = std::find_if(added.begin(), added.end(),
+                                 [&](const auto& entry) { return same_name(entry.first, wide_name); });
         if (same != added.end()) added.erase(same);
         added.emplace_back(std::move(wide_name), windows::to_wide_escaping(value));
     }
@@ -213,9 +212,7 @@ public:
         return {};
     }
 
-    LPPROC_THREAD_ATTRIBUTE_LIST list() {
-        return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-    }
+    LPPROC_THREAD_ATTRIBUTE_LIST list() { return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data()); }
 
 private:
     std::vector<HANDLE> handles_;
@@ -381,8 +378,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     std::wstring block = environment_block(environment);
     const std::wstring image = image_path(program.value());
 
-    HANDLE child_ends[] = {input.value().read_end.get(), output.value().write_end.get(),
-                           error.value().write_end.get()};
+    HANDLE child_ends[] = {input.value().read_end.get(), output.value().write_end.get(), error.value().write_end.get()};
     InheritedHandles inherited({std::begin(child_ends), std::end(child_ends)});
     if (auto prepared = inherited.prepare(); !prepared) return Err{prepared.error()};
 
@@ -519,9 +515,9 @@ ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono:
     state_->stdin_pipe.reset();
     state_->stdout_pipe.reset();
     state_->stderr_pipe.reset();
-    return ChildExchange{.output = ChildOutput{.stdout_bytes = std::move(*stdout_bytes),
-                                               .stderr_bytes = std::move(*stderr_bytes)},
-                         .timed_out = timed_out};
+    return ChildExchange{
+        .output = ChildOutput{.stdout_bytes = std::move(*stdout_bytes), .stderr_bytes = std::move(*stderr_bytes)},
+        .timed_out = timed_out};
 }
 
 Result<std::optional<ExitStatus>, IoError> Child::wait_until(std::chrono::steady_clock::time_point deadline) {

@@ -34,7 +34,8 @@ CaseReport run_on_worker(std::string name, CaseFunction body) {
     std::optional<CaseReport> report;
     IoStatus status = drive_run(std::move(plan), std::nullopt, DriverSettings{.worker_count = 2},
                                 [&](const RunEvent& event) -> IoStatus {
-                                    if (const auto* finished = std::get_if<CaseFinished>(&event)) report = finished->report;
+                                    if (const auto* finished = std::get_if<CaseFinished>(&event))
+                                        report = finished->report;
                                     return {};
                                 });
     EXPECT_TRUE(status);

@@ -69,11 +69,17 @@ const std::vector<RefusedCase>& refused_cases() {
         {{"--nocapture", "--nocapture"}, {}, "error: Option 'nocapture' given more than once\n"},
         {{"--help", "--color", "a", "--color", "b"}, {}, "error: Option 'color' given more than once\n"},
         // -Z and its variable.
-        {{"-Z", "unstable-options", "--format", "json"}, {}, "error: the option `Z` is only accepted on the nightly compiler\n"},
-        {{"-Zunstable-options"}, {{"TEST_ALLOW_UNSTABLE", "\xff"}}, "error: the option `Z` is only accepted on the nightly compiler\n"},
+        {{"-Z", "unstable-options", "--format", "json"},
+         {},
+         "error: the option `Z` is only accepted on the nightly compiler\n"},
+        {{"-Zunstable-options"},
+         {{"TEST_ALLOW_UNSTABLE", "\xff"}},
+         "error: the option `Z` is only accepted on the nightly compiler\n"},
         {{"-Z", "foo"}, {allow}, "error: Unrecognized option to `Z`\n"},
         {{"--include-ignored", "--ignored", "-Z", "bad"}, {allow}, "error: Unrecognized option to `Z`\n"},
-        {{"-Z", "bad", "--format", "json"}, {allow, {"TEST_SHUFFLE_SEED", "abc"}}, "error: Unrecognized option to `Z`\n"},
+        {{"-Z", "bad", "--format", "json"},
+         {allow, {"TEST_SHUFFLE_SEED", "abc"}},
+         "error: Unrecognized option to `Z`\n"},
         // Unstable options without -Z, in check order.
         {{"--force-run-in-process"}, {}, unstable_flag("force-run-in-process")},
         {{"--fail-fast", "--exclude-should-panic"}, {}, unstable_flag("exclude-should-panic")},
@@ -81,41 +87,61 @@ const std::vector<RefusedCase>& refused_cases() {
         {{"--ensure-time", "--report-time"}, {}, unstable_flag("report-time")},
         {{"--ensure-time"}, {}, unstable_flag("ensure-time")},
         {{"--shuffle-seed", "1", "--shuffle"}, {}, unstable_flag("shuffle")},
-        {{"--shuffle-seed", "abc"}, {},
+        {{"--shuffle-seed", "abc"},
+         {},
          "error: The \"shuffle-seed\" option is only accepted on the nightly compiler with -Z unstable-options\n"},
-        {{"--format", "json"}, {allow},
+        {{"--format", "json"},
+         {allow},
          "error: The \"json\" format is only accepted on the nightly compiler with -Z unstable-options\n"},
-        {{"--format=junit"}, {},
+        {{"--format=junit"},
+         {},
          "error: The \"junit\" format is only accepted on the nightly compiler with -Z unstable-options\n"},
         // Values.
-        {{"-Zunstable-options", "--shuffle-seed", "abc"}, {allow},
+        {{"-Zunstable-options", "--shuffle-seed", "abc"},
+         {allow},
          "error: argument for --shuffle-seed must be a number (error: invalid digit found in string)\n"},
-        {{"-Zunstable-options", "--shuffle-seed=-5"}, {allow},
+        {{"-Zunstable-options", "--shuffle-seed=-5"},
+         {allow},
          "error: argument for --shuffle-seed must be a number (error: invalid digit found in string)\n"},
-        {{"-Zunstable-options", "--shuffle-seed="}, {allow},
+        {{"-Zunstable-options", "--shuffle-seed="},
+         {allow},
          "error: argument for --shuffle-seed must be a number (error: cannot parse integer from empty string)\n"},
-        {{"-Zunstable-options", "--shuffle-seed", "18446744073709551616"}, {allow},
+        {{"-Zunstable-options", "--shuffle-seed", "18446744073709551616"},
+         {allow},
          "error: argument for --shuffle-seed must be a number (error: number too large to fit in target type)\n"},
-        {{"--include-ignored", "--ignored"}, {}, "error: the options --include-ignored and --ignored are mutually exclusive\n"},
-        {{"--test-threads", "0", "--ignored", "--include-ignored"}, {},
+        {{"--include-ignored", "--ignored"},
+         {},
          "error: the options --include-ignored and --ignored are mutually exclusive\n"},
-        {{"--test-threads", "-1"}, {},
+        {{"--test-threads", "0", "--ignored", "--include-ignored"},
+         {},
+         "error: the options --include-ignored and --ignored are mutually exclusive\n"},
+        {{"--test-threads", "-1"},
+         {},
          "error: argument for --test-threads must be a number > 0 (error: invalid digit found in string)\n"},
-        {{"--test-threads="}, {},
+        {{"--test-threads="},
+         {},
          "error: argument for --test-threads must be a number > 0 (error: cannot parse integer from empty string)\n"},
-        {{"--test-threads", "18446744073709551616"}, {},
+        {{"--test-threads", "18446744073709551616"},
+         {},
          "error: argument for --test-threads must be a number > 0 (error: number too large to fit in target type)\n"},
-        {{"--test-threads", " 4"}, {},
+        {{"--test-threads", " 4"},
+         {},
          "error: argument for --test-threads must be a number > 0 (error: invalid digit found in string)\n"},
         {{"--test-threads", "00"}, {}, "error: argument for --test-threads must not be 0\n"},
         {{"--color", "never", "--test-threads=+0"}, {}, "error: argument for --test-threads must not be 0\n"},
         {{"--color", "Always"}, {}, "error: argument for --color must be auto, always, or never (was Always)\n"},
         {{"--color="}, {}, "error: argument for --color must be auto, always, or never (was )\n"},
-        {{"--format", "xml", "--color", "x"}, {}, "error: argument for --color must be auto, always, or never (was x)\n"},
+        {{"--format", "xml", "--color", "x"},
+         {},
+         "error: argument for --color must be auto, always, or never (was x)\n"},
         {{"--format", "xml"}, {}, "error: argument for --format must be pretty, terse, json or junit (was xml)\n"},
-        {{"-q", "--format", "Terse"}, {}, "error: argument for --format must be pretty, terse, json or junit (was Terse)\n"},
+        {{"-q", "--format", "Terse"},
+         {},
+         "error: argument for --format must be pretty, terse, json or junit (was Terse)\n"},
         // A refused command line prints no --logfile warning.
-        {{"--logfile", "run.log", "--color", "x"}, {}, "error: argument for --color must be auto, always, or never (was x)\n"},
+        {{"--logfile", "run.log", "--color", "x"},
+         {},
+         "error: argument for --color must be auto, always, or never (was x)\n"},
     };
     return cases;
 }
@@ -180,8 +206,13 @@ TEST(CommandLineEndToEnd, HelpIsShownBeforeAnyCheck) {
     EXPECT_EQ(first.status, 0);
 
     const std::vector<std::vector<std::string>> spellings = {
-        {"-h"}, {"--h"}, {"-hq"}, {"-h", "-q"}, {"--help", "--test-threads", "0"},
-        {"--help", "--format", "json", "-Z", "x"}, {"filter", "--help", "--include-ignored", "--ignored"},
+        {"-h"},
+        {"--h"},
+        {"-hq"},
+        {"-h", "-q"},
+        {"--help", "--test-threads", "0"},
+        {"--help", "--format", "json", "-Z", "x"},
+        {"filter", "--help", "--include-ignored", "--ignored"},
     };
     for (const std::vector<std::string>& arguments : spellings) {
         SCOPED_TRACE(arguments_text(arguments));
@@ -211,7 +242,8 @@ TEST(CommandLineEndToEnd, BadShuffleSeedVariableStopsTheMainThread) {
 }
 
 TEST(CommandLineEndToEnd, ShuffleSeedVariableIsReadBeforeLaterChecks) {
-    ChildResult run = run_probe({"-Zunstable-options", "--include-ignored", "--ignored"}, {allow, {"TEST_SHUFFLE_SEED", "x"}});
+    ChildResult run =
+        run_probe({"-Zunstable-options", "--include-ignored", "--ignored"}, {allow, {"TEST_SHUFFLE_SEED", "x"}});
     EXPECT_NE(run.err.find("TEST_SHUFFLE_SEED is `x`, should be a number."), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("error:"), std::string::npos) << run.err;
     EXPECT_EQ(run.status, 101);

@@ -31,7 +31,8 @@ const LinesRow lines_rows[] = {
     {"--key=value\r\n-x\r\n", {"--key=value", "-x"}, "a carriage return before the line end is dropped"},
     {"a\r", {"a"}, "also before the end of the file"},
     {"a\rb\r\r\n", {"a\rb\r"}, "only the one just before the line end"},
-    {"  two words  \n'quoted'\n$HOME *\n", {"  two words  ", "'quoted'", "$HOME *"},
+    {"  two words  \n'quoted'\n$HOME *\n",
+     {"  two words  ", "'quoted'", "$HOME *"},
      "no shell: spaces, quotes and patterns stay as written"},
     {"\xC3\xA9t\xC3\xA9\n\xFF\n", {"\xC3\xA9t\xC3\xA9", "\xFF"}, "any bytes, UTF-8 or not"},
 };
@@ -90,8 +91,12 @@ TEST(CaseInputs, EnvRefusesTheFirstLineThatIsNeitherASetNorARemoval) {
 
 TEST(CaseInputs, TimeoutIsSecondsWithAtMostThreeDecimals) {
     const std::pair<std::string, milliseconds> rows[] = {
-        {"2", milliseconds(2000)},     {"2\n", milliseconds(2000)},  {" 0.5 \r\n", milliseconds(500)},
-        {"1.25", milliseconds(1250)},  {"0.001", milliseconds(1)},   {"007", milliseconds(7000)},
+        {"2", milliseconds(2000)},
+        {"2\n", milliseconds(2000)},
+        {" 0.5 \r\n", milliseconds(500)},
+        {"1.25", milliseconds(1250)},
+        {"0.001", milliseconds(1)},
+        {"007", milliseconds(7000)},
         {"999999999.999", milliseconds(999999999999)},
     };
     for (const auto& [text, limit] : rows) {
@@ -100,8 +105,8 @@ TEST(CaseInputs, TimeoutIsSecondsWithAtMostThreeDecimals) {
         EXPECT_EQ(parsed.value(), limit) << text;
     }
     const std::string refused[] = {
-        "",      "\n",    "0",     "0.000", "-1",  "+1",   "1.",   ".5",         "1.2345",
-        "1,5",   "1e3",   "2s",    "1 2",   "0x1", "inf",  "1..2", "1000000000", "\xD9\xA3",
+        "",    "\n",  "0",  "0.000", "-1",  "+1",  "1.",   ".5",         "1.2345",
+        "1,5", "1e3", "2s", "1 2",   "0x1", "inf", "1..2", "1000000000", "\xD9\xA3",
     };
     for (const std::string& text : refused) {
         auto parsed = cli_cases::parse_timeout(text);
@@ -191,7 +196,9 @@ TEST(CaseExitCode, IsOneNumberBetweenWhiteSpaceOrAProblemNamingTheFile) {
         {" -1 \r\n", -1},
         {"+2", 2},
         {std::nullopt, "is missing (GOLDEN_UPDATE=1 records the tool's)"},
-        {"\xFF" "0\n", "is not UTF-8 text"},
+        {"\xFF"
+         "0\n",
+         "is not UTF-8 text"},
         {"zero\n", "holds \"zero\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
         {"", "holds \"\", which is not an exit code: ExitCodeParseError { kind: Empty }"},
         {"0 1", "holds \"0 1\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},

@@ -33,7 +33,9 @@ TEST(CaseTable, HasOneCaseForEachFolderSortedByNameAtItsCmdFile) {
 
 TEST(CaseTable, NamesAreUnicodeTextWhateverTheFolderIsCalled) {
     EXPECT_EQ(cli_cases::case_name("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(cli_cases::case_name("bad\xFF" "name"), "bad\xEF\xBF\xBDname");
+    EXPECT_EQ(cli_cases::case_name("bad\xFF"
+                                   "name"),
+              "bad\xEF\xBF\xBDname");
 }
 
 TEST(CaseTable, AFolderThatCannotBeReadIsOneLineNamingIt) {
@@ -45,14 +47,20 @@ TEST(CaseTable, AFolderThatCannotBeReadIsOneLineNamingIt) {
     cases.write_file("plain", "");
     auto plain = cli_cases::case_table(cases.path() / "plain", "tool");
     ASSERT_FALSE(plain);
-    EXPECT_EQ(plain.error(), "cannot read the case folders in " + (cases.path() / "plain").string() + ": Not a directory");
+    EXPECT_EQ(plain.error(),
+              "cannot read the case folders in " + (cases.path() / "plain").string() + ": Not a directory");
 }
 
 TEST(CaseCommand, RunsTheToolInItsHomeWithTheEnvLinesAppliedInOrder) {
     cli_cases::CaseInputs inputs{
         .arguments = {"-n", ""},
-        .environment = {{"A", "1"}, {"B", std::nullopt}, {"A", "2"}, {"B", "3"}, {"HOME", std::nullopt},
-                        {"C", "4"}, {"C", std::nullopt}},
+        .environment = {{"A", "1"},
+                        {"B", std::nullopt},
+                        {"A", "2"},
+                        {"B", "3"},
+                        {"HOME", std::nullopt},
+                        {"C", "4"},
+                        {"C", std::nullopt}},
         .input = "in",
         .time_limit = std::chrono::milliseconds(1500),
     };

@@ -84,18 +84,24 @@ TEST(CliCases, AMalformedFolderFailsItsOwnCaseWithOneLineNamingTheFile) {
 
 TEST(CliCases, ListsTheFoldersByNameWithoutATool) {
     TemporaryDirectory temp;
-    const CliCasesRun run{.cases = here + "/sort_cases", .arguments = {"--list"}, .changes = {{"CLI_CASES_TOOL", std::nullopt}}};
+    const CliCasesRun run{
+        .cases = here + "/sort_cases", .arguments = {"--list"}, .changes = {{"CLI_CASES_TOOL", std::nullopt}}};
     const ChildResult result = run.run(temp);
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out,
               "empty cmd: test\nenv removes a variable: test\nexit code differs: test\nfiles env and stdin: test\n"
               "link out of files: test\nreverse numeric, with spaces: test\nstdout differs: test\n"
-              "\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xE2\x9C\x93: test\n\n8 tests, 0 benchmarks\n");
+              "\xC3\xBCn\xC3\xAF"
+              "c\xC3\xB6"
+              "d\xC3\xA9 \xE2\x9C\x93: test\n\n8 tests, 0 benchmarks\n");
 }
 
 TEST(CliCases, RunsOneCaseChosenByItsExactName) {
     TemporaryDirectory temp;
-    for (const char* name : {"reverse numeric, with spaces", "\xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xE2\x9C\x93"}) {
+    for (const char* name : {"reverse numeric, with spaces",
+                             "\xC3\xBCn\xC3\xAF"
+                             "c\xC3\xB6"
+                             "d\xC3\xA9 \xE2\x9C\x93"}) {
         const CliCasesRun run{.cases = here + "/sort_cases", .arguments = {"--exact", "--", name}};
         const ChildResult result = run.run(temp);
         EXPECT_EQ(result.status, 0) << result.out << result.err;
@@ -114,12 +120,24 @@ TEST(CliCases, WithoutItsSettingsItStopsWithOneLine) {
     };
     const std::string missing = here + "/no such folder";
     const Row rows[] = {
-        {{{"CLI_CASES_DIR", std::nullopt}}, {}, "error: CLI_CASES_DIR must name the folder of case folders, but it is not set\n"},
-        {{{"CLI_CASES_DIR", ""}}, {"--list"}, "error: CLI_CASES_DIR must name the folder of case folders, but it is empty\n"},
-        {{{"CLI_CASES_TOOL", std::nullopt}}, {}, "error: CLI_CASES_TOOL must name the tool the cases run, but it is not set\n"},
-        {{{"CLI_CASES_TOOL", ""}}, {"--exact", "fine"}, "error: CLI_CASES_TOOL must name the tool the cases run, but it is empty\n"},
-        {{{"CLI_CASES_DIR", missing}}, {"--list"}, "error: cannot read the case folders in " + missing + ": No such file or directory\n"},
-        {{{"CLI_CASES_DIR", here + "/hanging_tool"}}, {}, "error: cannot read the case folders in " + here + "/hanging_tool: Not a directory\n"},
+        {{{"CLI_CASES_DIR", std::nullopt}},
+         {},
+         "error: CLI_CASES_DIR must name the folder of case folders, but it is not set\n"},
+        {{{"CLI_CASES_DIR", ""}},
+         {"--list"},
+         "error: CLI_CASES_DIR must name the folder of case folders, but it is empty\n"},
+        {{{"CLI_CASES_TOOL", std::nullopt}},
+         {},
+         "error: CLI_CASES_TOOL must name the tool the cases run, but it is not set\n"},
+        {{{"CLI_CASES_TOOL", ""}},
+         {"--exact", "fine"},
+         "error: CLI_CASES_TOOL must name the tool the cases run, but it is empty\n"},
+        {{{"CLI_CASES_DIR", missing}},
+         {"--list"},
+         "error: cannot read the case folders in " + missing + ": No such file or directory\n"},
+        {{{"CLI_CASES_DIR", here + "/hanging_tool"}},
+         {},
+         "error: cannot read the case folders in " + here + "/hanging_tool: Not a directory\n"},
         {{{"CLI_CASES_DIR", std::nullopt}}, {"--bogus"}, "error: Unrecognized option: 'bogus'\n"},
     };
     TemporaryDirectory temp;
@@ -130,7 +148,8 @@ TEST(CliCases, WithoutItsSettingsItStopsWithOneLine) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, row.err);
     }
-    const CliCasesRun help{.cases = here, .arguments = {"--help"},
+    const CliCasesRun help{.cases = here,
+                           .arguments = {"--help"},
                            .changes = {{"CLI_CASES_DIR", std::nullopt}, {"CLI_CASES_TOOL", std::nullopt}}};
     const ChildResult result = help.run(temp);
     EXPECT_EQ(result.status, 0);
@@ -173,8 +192,7 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
     EXPECT_FALSE(fs::exists(copy.path() / "exit code differs/stdout")) << "an absent output file stays unchecked";
     EXPECT_EQ(read_file(copy.path() / "new case/exitcode"), "0\n");
     EXPECT_EQ(read_file(copy.path() / "new case/stdout"), "b\na\n");
-    EXPECT_EQ(read_file(copy.path() / "stdout differs/stdout"),
-              "eight\nfive\nfour\none\nseven\nsix\nthree\ntwo\n");
+    EXPECT_EQ(read_file(copy.path() / "stdout differs/stdout"), "eight\nfive\nfour\none\nseven\nsix\nthree\ntwo\n");
     for (std::size_t i = 0; i < std::size(untouched); ++i)
         EXPECT_EQ(inode(untouched[i]), inodes[i]) << untouched[i] << " was written although it did not differ";
 

@@ -7,9 +7,7 @@
 
 #include "runner/runner.hpp"
 
-static void check_positive(int value) {
-    RUNNER_ASSERT_GT(value, 0, "a count is positive");
-}
+static void check_positive(int value) { RUNNER_ASSERT_GT(value, 0, "a count is positive"); }
 
 RUNNER_CASE(fails_in_a_helper_through_std_function) {
     std::function<void(int)> check = check_positive;

@@ -70,7 +70,9 @@ TEST(DemoSuite, SeveralWorkersWriteWholeLines) {
 TEST(DemoSuite, BenchmarksAreMeasuredOnlyWithBench) {
     ChildResult result = demo({"--bench", "--test-threads", "1", "bench_sum"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(std::regex_search(result.out, std::regex(R"(\ntest bench_sum \.\.\. bench: +[0-9,]+\.\d\d ns/iter \(\+/- [0-9,]+\.\d\d\) = \d+ MB/s\n)")))
+    EXPECT_TRUE(std::regex_search(
+        result.out,
+        std::regex(R"(\ntest bench_sum \.\.\. bench: +[0-9,]+\.\d\d ns/iter \(\+/- [0-9,]+\.\d\d\) = \d+ MB/s\n)")))
         << result.out;
     EXPECT_NE(result.out.find("0 passed; 0 failed; 0 ignored; 1 measured; 13 filtered out"), std::string::npos);
 
@@ -161,8 +163,8 @@ TEST(DemoSuite, BacktracesNameTheCasesFunctionAndTheCheckedLine) {
         EXPECT_NE(result.out.find("stack backtrace:\n"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find(case_frame), std::string::npos) << result.out;
         for (const std::string& function : machinery)
-            EXPECT_EQ(result.out.find(": " + function) != std::string::npos, row.shows_machinery)
-                << function << " in\n" << result.out;
+            EXPECT_EQ(result.out.find(": " + function) != std::string::npos, row.shows_machinery) << function << " in\n"
+                                                                                                  << result.out;
     }
     // The short form's first entry is the check's position, the case's frame right after it.
     ChildResult result = demo({"--exact", "fails_with_assertion"}, {{"TEST_BACKTRACE", "1"}});
@@ -185,9 +187,11 @@ TEST(BacktraceSuite, TheShortFormShowsTheCheckAndTheSuitesFramesOnly) {
         std::string check;
         std::vector<std::string> suite_frames;  // innermost first
     } rows[] = {
-        {"fails_in_a_helper_through_std_function", backtrace_source_position("RUNNER_ASSERT_GT"),
+        {"fails_in_a_helper_through_std_function",
+         backtrace_source_position("RUNNER_ASSERT_GT"),
          {"check_positive(int)", "fails_in_a_helper_through_std_function()"}},
-        {"fails_in_a_lambda_through_std_invoke", backtrace_source_position("RUNNER_ASSERT_EQ"),
+        {"fails_in_a_lambda_through_std_invoke",
+         backtrace_source_position("RUNNER_ASSERT_EQ"),
          {"fails_in_a_lambda_through_std_invoke()::<lambda>::operator()(int) const",
           "fails_in_a_lambda_through_std_invoke()"}},
     };
@@ -212,9 +216,10 @@ TEST(BacktraceSuite, TheShortFormShowsTheCheckAndTheSuitesFramesOnly) {
             << result.out;
     }
     // The full form still shows the machinery the short one leaves out.
-    ChildResult full = run_child(BACKTRACE_SUITE, {"--exact", "fails_in_a_helper_through_std_function"},
-                                 {{"TEST_BACKTRACE", "full"}});
-    for (const char* function : {": std::function<void (int)>::operator()(int) const", ": runner::engine::raise_failure("})
+    ChildResult full =
+        run_child(BACKTRACE_SUITE, {"--exact", "fails_in_a_helper_through_std_function"}, {{"TEST_BACKTRACE", "full"}});
+    for (const char* function :
+         {": std::function<void (int)>::operator()(int) const", ": runner::engine::raise_failure("})
         EXPECT_NE(full.out.find(function), std::string::npos) << function << " in\n" << full.out;
 }
 

@@ -37,9 +37,8 @@ runner::CaseDescriptor ignored_case(std::string name) {
 
 runner::CaseDescriptor benchmark_case(std::string name) {
     runner::CaseDescriptor descriptor = plain_case(std::move(name), passes);
-    descriptor.entry = runner::CaseEntry::benchmark_case([](runner::Bencher& bencher) {
-        bencher.iter([] { return 1 + 1; });
-    });
+    descriptor.entry =
+        runner::CaseEntry::benchmark_case([](runner::Bencher& bencher) { bencher.iter([] { return 1 + 1; }); });
     return descriptor;
 }
 
@@ -47,28 +46,28 @@ std::vector<runner::CaseDescriptor> case_table() {
     std::vector<runner::CaseDescriptor> table;
     for (const char* name : {
              "plain",
-             "plain suffix",                 // "plain" is a substring: only --exact keeps them apart
-             "-leading dash",                // read as an option without "--"
-             "--list",                       // an option name, as a whole
-             "--",                           // ends option scanning itself
-             "semi;colon",                   // CMake list separator
-             "trailing backslash\\",         // escapes the list separator that follows it
+             "plain suffix",          // "plain" is a substring: only --exact keeps them apart
+             "-leading dash",         // read as an option without "--"
+             "--list",                // an option name, as a whole
+             "--",                    // ends option scanning itself
+             "semi;colon",            // CMake list separator
+             "trailing backslash\\",  // escapes the list separator that follows it
              "comma, separated",
-             "[unbalanced open",             // brackets stop CMake lists from splitting
+             "[unbalanced open",  // brackets stop CMake lists from splitting
              "unbalanced close]",
              "[balanced] brackets",
              "]=] bracket argument end",
-             "name: with colon",             // the listing line is split at its last ": "
+             "name: with colon",  // the listing line is split at its last ": "
              "looks like a kind: test",
              "ends in a colon:",
              "  spaces around  ",
-             "percent %3B %25 text",         // survives any percent-encoding in between
+             "percent %3B %25 text",  // survives any percent-encoding in between
              "dollar ${NAME} $<CONFIG> @AT@",
              "quotes \" and '",
              "hash # sign",
              "tab\there",
              "non-ASCII \xc3\xa9t\xc3\xa9",
-             "PROPERTIES",                   // the keyword that ends set_tests_properties' names
+             "PROPERTIES",  // the keyword that ends set_tests_properties' names
          })
         table.push_back(plain_case(name, passes));
     table.push_back(plain_case("fails when asked", fails_when_asked));

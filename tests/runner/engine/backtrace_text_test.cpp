@@ -66,7 +66,8 @@ TEST(BacktraceText, TheShortFormLeavesOutEveryFrameOfTheRunnerAndTheStandardLibr
          "std_function.h", 290},
         {"__gnu_cxx::__ops::_Iter_pred<bool (*)()>::operator()()", "predefined_ops.h", 318},
         {"", "", 0},
-        {"runner::engine::(anonymous namespace)::call_entry(runner::engine::CaseDescriptor const&)", "case_runner.cpp", 40},
+        {"runner::engine::(anonymous namespace)::call_entry(runner::engine::CaseDescriptor const&)", "case_runner.cpp",
+         40},
         {"runner::engine::run_case(runner::engine::RunCase const&)", "case_runner.cpp", 68},
     };
     EXPECT_EQ(backtrace_text(frames, BacktraceStyle::Short, "src/helpers.cpp:9:5"),

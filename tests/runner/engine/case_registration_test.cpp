@@ -80,14 +80,14 @@ TEST(DeclaredSuite, TwoCasesWithOneNameStopTheSuiteNamingBothPositions) {
         ChildResult result = run_child(DUPLICATE_SUITE, arguments);
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.out, "");
-        const std::string first = declared_at("tests/runner/engine/declared_suite_main.cpp", "RUNNER_CASE", "alpha_passes");
+        const std::string first =
+            declared_at("tests/runner/engine/declared_suite_main.cpp", "RUNNER_CASE", "alpha_passes");
         const std::string second =
             declared_at("tests/runner/engine/declared_suite_duplicate.cpp", "RUNNER_CASE", "alpha_passes");
         // Which file registers first follows link order, which must not matter.
-        EXPECT_TRUE(result.err == "error: two cases are named `alpha_passes`: one at " + first + ", one at " + second +
-                                      "\n" ||
-                    result.err == "error: two cases are named `alpha_passes`: one at " + second + ", one at " + first +
-                                      "\n")
+        EXPECT_TRUE(
+            result.err == "error: two cases are named `alpha_passes`: one at " + first + ", one at " + second + "\n" ||
+            result.err == "error: two cases are named `alpha_passes`: one at " + second + ", one at " + first + "\n")
             << result.err;
     }
 }

@@ -10,9 +10,9 @@ namespace runner_tests {
 
 // The nine golden case names, in table (byte) order.
 inline const std::vector<std::string> golden_names = {
-    "golden_cleanup_session_empty", "golden_deliver",  "golden_deliver_no_target",
-    "golden_list_empty",            "golden_session_resume_empty", "golden_setup",
-    "golden_stop_all",              "golden_stop_nonexistent",     "golden_unknown_cmd",
+    "golden_cleanup_session_empty", "golden_deliver", "golden_deliver_no_target", "golden_list_empty",
+    "golden_session_resume_empty",  "golden_setup",   "golden_stop_all",          "golden_stop_nonexistent",
+    "golden_unknown_cmd",
 };
 
 // A plan of `rows` alone, for runs built without a suite's table: ids in the
@@ -56,8 +56,12 @@ inline std::vector<runner::engine::CaseDescriptor> golden_table() {
 inline std::vector<runner::engine::CaseDescriptor> mixed_table() {
     using runner::engine::PanicExpectation;
     std::vector<runner::engine::CaseDescriptor> table = {
-        plain_row("a_plain"),  bench_row("b_bench"),           plain_row("c_ignored"),
-        plain_row("d_panics"), plain_row("e_panics_with_text"), bench_row("f_ignored_bench"),
+        plain_row("a_plain"),
+        bench_row("b_bench"),
+        plain_row("c_ignored"),
+        plain_row("d_panics"),
+        plain_row("e_panics_with_text"),
+        bench_row("f_ignored_bench"),
     };
     table[2].ignore = true;
     table[2].ignore_message = "not today";

@@ -122,9 +122,11 @@ TEST(Checks, NearnessHoldsWithinTheToleranceOnly) {
          two_values(near_condition, "1", "1.25") + "\n tolerance: 0.125"},
         {"NaN is near nothing", [] { RUNNER_ASSERT_NEAR(nan, nan, 1.0); },
          two_values(near_condition, "nan", "nan") + "\n tolerance: 1"},
-        {"infinity is not near a finite value", [] { RUNNER_ASSERT_NEAR(std::numeric_limits<double>::infinity(), 1.0, 1e300); },
+        {"infinity is not near a finite value",
+         [] { RUNNER_ASSERT_NEAR(std::numeric_limits<double>::infinity(), 1.0, 1e300); },
          two_values(near_condition, "inf", "1") + "\n tolerance: 1e+300"},
-        {"unsigned values do not wrap", [] { RUNNER_ASSERT_NEAR(std::uint32_t{3}, std::uint32_t{5}, std::uint32_t{1}); },
+        {"unsigned values do not wrap",
+         [] { RUNNER_ASSERT_NEAR(std::uint32_t{3}, std::uint32_t{5}, std::uint32_t{1}); },
          two_values(near_condition, "3", "5") + "\n tolerance: 1"},
         {"with a message", [] { RUNNER_ASSERT_NEAR(10, 20, 5, "too far"); },
          "assertion `|left - right| <= tolerance` failed: too far\n  left: 10\n right: 20\n tolerance: 5"},
@@ -143,11 +145,20 @@ TEST(Checks, ContainmentOfSubstringsCharactersAndElements) {
          two_values("left contains right", "\"a,b\"", "59")},
         {"a null C string holds nothing", [&] { RUNNER_ASSERT_CONTAINS(no_text, ""); },
          two_values("left contains right", "0x0", "\"\"")},
-        {"an element", [] { RUNNER_ASSERT_CONTAINS((std::vector<int>{1, 2, 3}), 2); }, std::nullopt},
-        {"a missing element", [] { RUNNER_ASSERT_CONTAINS((std::vector<int>{1, 2, 3}), 4, "four is listed"); },
+        {"an element",
+         [] {
+             RUNNER_ASSERT_CONTAINS((std::vector<int>{1, 2, 3}), 2);
+         },
+         std::nullopt},
+        {"a missing element",
+         [] {
+             RUNNER_ASSERT_CONTAINS((std::vector<int>{1, 2, 3}), 4, "four is listed");
+         },
          "assertion `left contains right` failed: four is listed\n  left: [1, 2, 3]\n right: 4"},
         {"an element of a range of texts",
-         [] { RUNNER_ASSERT_CONTAINS((std::vector<std::string>{"x", "y"}), "z"); },
+         [] {
+             RUNNER_ASSERT_CONTAINS((std::vector<std::string>{"x", "y"}), "z");
+         },
          two_values("left contains right", "[\"x\", \"y\"]", "\"z\"")},
         {"an empty range holds nothing", [] { RUNNER_ASSERT_CONTAINS(std::vector<int>{}, 0); },
          two_values("left contains right", "[]", "0")},
@@ -157,39 +168,53 @@ TEST(Checks, ContainmentOfSubstringsCharactersAndElements) {
 TEST(Checks, FailedEqualityShowsPartsAndWhereRangesDiffer) {
     expect_rows({
         {"first differing element",
-         [] { RUNNER_ASSERT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{1, 5, 3})); },
+         [] {
+             RUNNER_ASSERT_EQ((std::vector<int>{1, 2, 3}), (std::vector<int>{1, 5, 3}));
+         },
          two_values("left == right", "[1, 2, 3]", "[1, 5, 3]") + "\n first difference at index 1: left 2, right 5"},
-        {"left ends first", [] { RUNNER_ASSERT_EQ((std::vector<int>{1}), (std::vector<int>{1, 2})); },
+        {"left ends first",
+         [] {
+             RUNNER_ASSERT_EQ((std::vector<int>{1}), (std::vector<int>{1, 2}));
+         },
          two_values("left == right", "[1]", "[1, 2]") +
              "\n first difference at index 1: left has 1 element, right has 2"},
         {"elements shown in their own forms",
-         [] { RUNNER_ASSERT_EQ((std::vector<std::string>{"a", "b"}), (std::vector<std::string>{"a", "c\n"})); },
+         [] {
+             RUNNER_ASSERT_EQ((std::vector<std::string>{"a", "b"}), (std::vector<std::string>{"a", "c\n"}));
+         },
          two_values("left == right", "[\"a\", \"b\"]", "[\"a\", \"c\\n\"]") +
              "\n first difference at index 1: left \"b\", right \"c\\n\""},
-        {"nested ranges", [] { RUNNER_ASSERT_EQ((std::vector<std::vector<int>>{{1}, {}}), (std::vector<std::vector<int>>{{1}})); },
+        {"nested ranges",
+         [] {
+             RUNNER_ASSERT_EQ((std::vector<std::vector<int>>{{1}, {}}), (std::vector<std::vector<int>>{{1}}));
+         },
          two_values("left == right", "[[1], []]", "[[1]]") +
              "\n first difference at index 1: left has 2 elements, right has 1"},
         {"a map is a range of pairs",
-         [] { RUNNER_ASSERT_EQ((std::map<int, std::string>{{1, "a"}}), (std::map<int, std::string>{{1, "b"}})); },
+         [] {
+             RUNNER_ASSERT_EQ((std::map<int, std::string>{{1, "a"}}), (std::map<int, std::string>{{1, "b"}}));
+         },
          two_values("left == right", "[(1, \"a\")]", "[(1, \"b\")]") +
              "\n first difference at index 0: left (1, \"a\"), right (1, \"b\")"},
         {"an unordered set has no order to point into",
          [] { RUNNER_ASSERT_EQ((std::unordered_set<int>{7}), (std::unordered_set<int>{})); },
          two_values("left == right", "[7]", "[]")},
-        {"equal ranges pass", [] { RUNNER_ASSERT_EQ((std::vector<int>{1, 2}), (std::vector<int>{1, 2})); },
+        {"equal ranges pass",
+         [] {
+             RUNNER_ASSERT_EQ((std::vector<int>{1, 2}), (std::vector<int>{1, 2}));
+         },
          std::nullopt},
-        {"optional with a value and without",
-         [] { RUNNER_ASSERT_EQ(std::optional<int>(5), std::optional<int>()); },
+        {"optional with a value and without", [] { RUNNER_ASSERT_EQ(std::optional<int>(5), std::optional<int>()); },
          two_values("left == right", "optional(5)", "nullopt")},
-        {"optional of a text", [] { RUNNER_ASSERT_EQ(std::optional<std::string>("x"), std::optional<std::string>("y")); },
+        {"optional of a text",
+         [] { RUNNER_ASSERT_EQ(std::optional<std::string>("x"), std::optional<std::string>("y")); },
          two_values("left == right", "optional(\"x\")", "optional(\"y\")")},
         {"pair", [] { RUNNER_ASSERT_EQ(std::make_pair(1, std::string("a")), std::make_pair(1, std::string("b"))); },
          two_values("left == right", "(1, \"a\")", "(1, \"b\")")},
         {"tuple", [] { RUNNER_ASSERT_EQ(std::make_tuple(true, 2.5, 'c'), std::make_tuple(false, 2.5, 'c')); },
          two_values("left == right", "(true, 2.5, 99)", "(false, 2.5, 99)")},
         {"empty tuples are equal", [] { RUNNER_ASSERT_EQ(std::tuple<>(), std::tuple<>()); }, std::nullopt},
-        {"operator<< where there is no debug form",
-         [] { RUNNER_ASSERT_EQ(money::Amount{1205}, money::Amount{1250}); },
+        {"operator<< where there is no debug form", [] { RUNNER_ASSERT_EQ(money::Amount{1205}, money::Amount{1250}); },
          two_values("left == right", "12.05 EUR", "12.50 EUR")},
         {"operator<< inside a range",
          [] { RUNNER_ASSERT_EQ(std::vector<money::Amount>{{100}}, std::vector<money::Amount>{{101}}); },
@@ -202,8 +227,7 @@ TEST(Checks, FailedEqualityShowsPartsAndWhereRangesDiffer) {
 
 TEST(Checks, TextsOfSeveralLinesAddAUnifiedDiffFromExpectedToActual) {
     expect_rows({
-        {"one changed line",
-         [] { RUNNER_ASSERT_EQ(std::string("a\nb\nc\n"), "a\nB\nc\n"); },
+        {"one changed line", [] { RUNNER_ASSERT_EQ(std::string("a\nb\nc\n"), "a\nB\nc\n"); },
          two_values("left == right", "\"a\\nb\\nc\\n\"", "\"a\\nB\\nc\\n\"") +
              "\n--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n a\n-B\n+b\n c"},
         {"a second line on one side only", [] { RUNNER_ASSERT_EQ(std::string_view("one"), "one\ntwo"); },
@@ -233,8 +257,7 @@ TEST(Checks, ResultChecksShowTheErrorInItsValueForm) {
          [] { (void)RUNNER_REQUIRE_OK((Result<int, std::string>(Err{std::string("no \"port\"\n")}))); },
          required + "\"no \\\"port\\\"\\n\""},
         {"a text error of a result without a value",
-         [] { RUNNER_REQUIRE_OK((Result<void, std::string>(Err{std::string("refused")}))); },
-         required + "\"refused\""},
+         [] { RUNNER_REQUIRE_OK((Result<void, std::string>(Err{std::string("refused")}))); }, required + "\"refused\""},
         {"a success without a value passes", [] { RUNNER_REQUIRE_OK((Result<void, std::string>())); }, std::nullopt},
         {"an error type's own debug form",
          [] { (void)RUNNER_REQUIRE_OK((Result<int, parsing::ParseError>(Err{parsing::ParseError{3}}))); },
@@ -246,7 +269,10 @@ TEST(Checks, ResultChecksShowTheErrorInItsValueForm) {
          [] { (void)RUNNER_REQUIRE_OK((Result<int, money::Amount>(Err{money::Amount{1205}}))); },
          required + "12.05 EUR"},
         {"an error shown by parts",
-         [] { (void)RUNNER_REQUIRE_OK((Result<int, std::pair<int, std::string>>(Err{std::make_pair(2, std::string("x"))}))); },
+         [] {
+             (void)RUNNER_REQUIRE_OK(
+                 (Result<int, std::pair<int, std::string>>(Err{std::make_pair(2, std::string("x"))})));
+         },
          required + "(2, \"x\")"},
         {"an input/output error in its debug form",
          [] {
@@ -255,13 +281,17 @@ TEST(Checks, ResultChecksShowTheErrorInItsValueForm) {
          },
          required + "IoError { kind: NotFound, message: \"gone\" }"},
         {"the context, then a text error",
-         [] { (void)RUNNER_EXPECT_OK((Result<int, std::string>(Err{std::string("no such key")})), "reading settings"); },
+         [] {
+             (void)RUNNER_EXPECT_OK((Result<int, std::string>(Err{std::string("no such key")})), "reading settings");
+         },
          "reading settings: \"no such key\""},
         {"the context, then an error type's own debug form",
          [] { (void)RUNNER_EXPECT_OK((Result<int, parsing::ParseError>(Err{parsing::ParseError{9}})), "parsing"); },
          "parsing: ParseError at line 9"},
         {"a value with a context passes and is returned",
-         [] { RUNNER_ASSERT_EQ(RUNNER_EXPECT_OK((Result<std::string, parsing::ParseError>(std::string("v"))), "c"), "v"); },
+         [] {
+             RUNNER_ASSERT_EQ(RUNNER_EXPECT_OK((Result<std::string, parsing::ParseError>(std::string("v"))), "c"), "v");
+         },
          std::nullopt},
     });
 }

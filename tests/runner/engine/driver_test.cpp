@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <thread>
 
 #include "runner/capture/capture.hpp"
@@ -38,9 +38,7 @@ CaseDescriptor benchmark_case(std::string name, BenchFunction body) {
 
 EntryResult passes() { return std::nullopt; }
 
-RunPlan plan_of(std::vector<CaseDescriptor> cases) {
-    return runner_tests::plan_owning(std::move(cases));
-}
+RunPlan plan_of(std::vector<CaseDescriptor> cases) { return runner_tests::plan_owning(std::move(cases)); }
 
 std::string outcome_word(const CaseOutcome& outcome) {
     if (std::holds_alternative<Passed>(outcome)) return "Passed";
@@ -110,9 +108,9 @@ TEST(RunDriver, OneWorkerRunsInOrderWithoutWarnings) {
         return EntryResult{};
     };
     ASSERT_TRUE(drive(recorder, {plain_case("a", slow), plain_case("b", [] { return EntryResult{"bad"}; })}, settings));
-    EXPECT_EQ(recorder.lines(), (std::vector<std::string>{"FilteredOut 0", "RunStarting 2", "CaseStarting a",
-                                                          "CaseFinished a Passed", "CaseStarting b",
-                                                          "CaseFinished b Failed"}));
+    EXPECT_EQ(recorder.lines(),
+              (std::vector<std::string>{"FilteredOut 0", "RunStarting 2", "CaseStarting a", "CaseFinished a Passed",
+                                        "CaseStarting b", "CaseFinished b Failed"}));
 }
 
 TEST(RunDriver, ReportsArriveInCompletionOrder) {
@@ -123,9 +121,9 @@ TEST(RunDriver, ReportsArriveInCompletionOrder) {
         return EntryResult{};
     };
     ASSERT_TRUE(drive(recorder, {plain_case("long", waits_for_short), plain_case("short", passes)}, settings));
-    EXPECT_EQ(recorder.lines(), (std::vector<std::string>{"FilteredOut 0", "RunStarting 2", "CaseStarting long",
-                                                          "CaseStarting short", "CaseFinished short Passed",
-                                                          "CaseFinished long Passed"}));
+    EXPECT_EQ(recorder.lines(),
+              (std::vector<std::string>{"FilteredOut 0", "RunStarting 2", "CaseStarting long", "CaseStarting short",
+                                        "CaseFinished short Passed", "CaseFinished long Passed"}));
 }
 
 TEST(RunDriver, LongRunningWarningOncePerCaseWithSeveralWorkers) {
@@ -153,7 +151,8 @@ TEST(RunDriver, IgnoredCasesAndBenchModeAreReportedWithoutRunning) {
     ignored.ignore = true;
 
     Recorder recorder;
-    ASSERT_TRUE(drive(recorder, {ignored, plain_case("plain", counts)}, DriverSettings{.worker_count = 1, .run_tests = false}));
+    ASSERT_TRUE(
+        drive(recorder, {ignored, plain_case("plain", counts)}, DriverSettings{.worker_count = 1, .run_tests = false}));
     EXPECT_EQ(runs.load(), 0);
     ASSERT_EQ(recorder.reports.size(), 2u);
     for (const CaseReport& report : recorder.reports) {
@@ -166,10 +165,9 @@ TEST(RunDriver, IgnoredCasesAndBenchModeAreReportedWithoutRunning) {
 TEST(RunDriver, FailFastStopsAfterTheFirstFailure) {
     Recorder recorder;
     DriverSettings settings{.worker_count = 1, .fail_fast = true};
-    ASSERT_TRUE(drive(recorder,
-                      {plain_case("a", passes), plain_case("b", [] { return EntryResult{"no"}; }),
-                       plain_case("c", passes)},
-                      settings));
+    ASSERT_TRUE(drive(
+        recorder, {plain_case("a", passes), plain_case("b", [] { return EntryResult{"no"}; }), plain_case("c", passes)},
+        settings));
     EXPECT_EQ(recorder.lines().back(), "CaseFinished b Failed");
     EXPECT_EQ(recorder.reports.size(), 2u);
 }
@@ -183,8 +181,9 @@ TEST(RunDriver, FailFastWithSeveralWorkersAbandonsRunningCases) {
         while (!*release) std::this_thread::sleep_for(1ms);
         return EntryResult{};
     };
-    ASSERT_TRUE(drive(recorder, {plain_case("blocked", blocks), plain_case("fails", [] { return EntryResult{"x"}; }),
-                                 plain_case("never", passes)},
+    ASSERT_TRUE(drive(recorder,
+                      {plain_case("blocked", blocks), plain_case("fails", [] { return EntryResult{"x"}; }),
+                       plain_case("never", passes)},
                       settings));
     std::vector<std::string> lines = recorder.lines();
     EXPECT_EQ(lines.back(), "CaseFinished fails Failed");
@@ -215,10 +214,11 @@ TEST(RunDriver, BenchmarksRunAfterPlainCasesAndAreMeasured) {
         bencher.iter([] { return 40 + 2; });
     };
     DriverSettings settings{.worker_count = 2, .run_benchmarks = true};
-    ASSERT_TRUE(drive(recorder,
-                      {benchmark_case("bench_adds", adds), ignored_bench,
-                       benchmark_case("bench_fails", [](Bencher&) { fail_case("broken"); }), plain_case("plain", passes)},
-                      settings));
+    ASSERT_TRUE(
+        drive(recorder,
+              {benchmark_case("bench_adds", adds), ignored_bench,
+               benchmark_case("bench_fails", [](Bencher&) { fail_case("broken"); }), plain_case("plain", passes)},
+              settings));
     std::vector<std::string> lines = recorder.lines();
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()),
               (std::vector<std::string>{"CaseStarting plain", "CaseFinished plain Passed", "CaseStarting bench_adds",
@@ -241,7 +241,8 @@ TEST(RunDriver, TimeLimitsTurnOnlyPassesIntoTimeLimitExceeded) {
         zero_limits.enforce = enforce;
         Recorder recorder;
         DriverSettings settings{.worker_count = 1, .case_settings = {.capture_output = true, .timing = zero_limits}};
-        ASSERT_TRUE(drive(recorder, {plain_case("a", passes), plain_case("b", [] { return EntryResult{"x"}; })}, settings));
+        ASSERT_TRUE(
+            drive(recorder, {plain_case("a", passes), plain_case("b", [] { return EntryResult{"x"}; })}, settings));
         EXPECT_EQ(outcome_word(recorder.reports[0].outcome), enforce ? "TimeLimitExceeded" : "Passed");
         EXPECT_EQ(outcome_word(recorder.reports[1].outcome), "Failed");
         EXPECT_TRUE(recorder.reports[0].exec_time);

@@ -37,15 +37,17 @@ public:
         return {};
     }
     IoStatus discovery_finish(const ListingState& state) override {
-        calls.push_back("discovery_finish tests=" + std::to_string(state.tests) +
-                        " benchmarks=" + std::to_string(state.benchmarks) + " ignored=" + std::to_string(state.ignored));
+        calls.push_back("discovery_finish tests=" + std::to_string(state.tests) + " benchmarks=" +
+                        std::to_string(state.benchmarks) + " ignored=" + std::to_string(state.ignored));
         return {};
     }
     IoStatus run_start(std::uint64_t, std::optional<std::uint64_t>) override { return unexpected("run_start"); }
     IoStatus case_start(const CaseDescriptor&) override { return unexpected("case_start"); }
     IoStatus case_timeout(const CaseDescriptor&) override { return unexpected("case_timeout"); }
     IoStatus case_result(const CaseReport&, const RunState&) override { return unexpected("case_result"); }
-    Result<bool, IoError> run_finish(const RunState&) override { return Err{IoError::custom(platform::IoErrorKind::Other, "")}; }
+    Result<bool, IoError> run_finish(const RunState&) override {
+        return Err{IoError::custom(platform::IoErrorKind::Other, "")};
+    }
     IoStatus merged_doctest_times(double, double) override { return unexpected("merged_doctest_times"); }
 
 private:

@@ -32,13 +32,13 @@ RUNNER_CASE(with_a_string, std::string("needs a network")) {}
 #elif defined(UNKNOWN_TYPE)
 RUNNER_CASE(with_settings, Settings{3}) {}
 #elif defined(TABLE_TEXT)
-static const std::vector<runner::TableRow<int>> numbers = {RUNNER_ROW("one", 1)};
+static const std::vector<runner::TableRow<int> > numbers = {RUNNER_ROW("one", 1)};
 RUNNER_TABLE_CASE(numbered, numbers, "flaky") {}
 #elif defined(BENCH_TEXT)
 RUNNER_BENCH(timed, "slow") {}
 #else
 // Every attribute written as meant: builds.
-static const std::vector<runner::TableRow<int>> numbers = {RUNNER_ROW("one", 1)};
+static const std::vector<runner::TableRow<int> > numbers = {RUNNER_ROW("one", 1)};
 RUNNER_TABLE_CASE(numbered, numbers, runner::ignore("flaky")) {}
 RUNNER_CASE(ignored, runner::ignore()) {}
 RUNNER_CASE(ignored_with_reason, runner::ignore("needs a network")) {}

@@ -43,15 +43,11 @@ TEST(OutcomeRules, EveryCellOfTheTable) {
         {"expected, non-text raised", PanicExpectation::expected(), not_text, "Passed"},
         {"required text, nothing raised", PanicExpectation::expected_with("abc"), std::nullopt, did_not_raise},
         {"required text contained", PanicExpectation::expected_with("abc"), text, "Passed"},
-        {"required text missing: quoted forms of both",
-         PanicExpectation::expected_with("abc"),
-         other_text,
+        {"required text missing: quoted forms of both", PanicExpectation::expected_with("abc"), other_text,
          "FailedWithMessage: panic did not contain expected string\n"
          "      panic message: \"A \\\"quoted\\\"\\tABC\\n\"\n"
          " expected substring: \"abc\""},
-        {"required text, non-text raised",
-         PanicExpectation::expected_with("abc"),
-         not_text,
+        {"required text, non-text raised", PanicExpectation::expected_with("abc"), not_text,
          "FailedWithMessage: expected panic with string value,\n"
          " found non-string value: `int`\n"
          "     expected substring: \"abc\""},

@@ -100,8 +100,7 @@ std::vector<std::string> numbered(const std::string& prefix) {
 // each case's section holds its own lines, each thread's in its write order,
 // and nothing else.
 TEST(PrintPaths, CasesPrintingAtTheSameTimeAreKeptApart) {
-    ChildResult result =
-        run_child(PRINT_PATHS_SUITE, {"--test-threads", "2", "--show-output", "concurrent::"});
+    ChildResult result = run_child(PRINT_PATHS_SUITE, {"--test-threads", "2", "--show-output", "concurrent::"});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.err, "");
     for (const std::string name : {"left", "right"}) {

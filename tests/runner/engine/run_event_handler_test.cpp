@@ -18,8 +18,8 @@ public:
     IoStatus case_start(const CaseDescriptor& d) override { return note("case_start " + d.name); }
     IoStatus case_timeout(const CaseDescriptor& d) override { return note("case_timeout " + d.name); }
     IoStatus case_result(const CaseReport& report, const RunState& state) override {
-        return note("case_result " + report.descriptor->name + " output=" + report.output + " counted=" +
-                    std::to_string(state.passed + state.failed + state.ignored + state.measured));
+        return note("case_result " + report.descriptor->name + " output=" + report.output +
+                    " counted=" + std::to_string(state.passed + state.failed + state.ignored + state.measured));
     }
     Result<bool, IoError> run_finish(const RunState& state) override {
         calls.push_back("run_finish elapsed=" + std::to_string(state.elapsed.value_or(Duration{0}).count()) +
@@ -59,9 +59,9 @@ TEST(RunEventHandler, CallsTheReporterBeforeCountingTheCase) {
     Result<bool, IoError> passed = handler.finish(Duration{7});
     ASSERT_TRUE(passed.has_value());
     EXPECT_FALSE(passed.value());
-    EXPECT_EQ(reporter.calls, (std::vector<std::string>{"run_start 2", "case_start a", "case_result a output=out counted=0",
-                                                        "case_result b output=printed\n counted=1",
-                                                        "run_finish elapsed=7 failed=1"}));
+    EXPECT_EQ(reporter.calls,
+              (std::vector<std::string>{"run_start 2", "case_start a", "case_result a output=out counted=0",
+                                        "case_result b output=printed\n counted=1", "run_finish elapsed=7 failed=1"}));
     EXPECT_EQ(state.filtered_out, 4u);
     EXPECT_EQ(state.total, 2u);
     EXPECT_EQ(state.passed, 1u);

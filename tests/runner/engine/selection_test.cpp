@@ -48,29 +48,56 @@ struct SelectCase {
 // Listings and runs share one selection loop; each row goes through both.
 TEST(Selection, ListingsAndRunsSelectByFiltersSkipStringsPanicExclusionAndIgnoredModes) {
     const std::vector<SelectCase> cases = {
-        {"no filter keeps every row and its ignore flag", [](SelectionSettings&) {},
+        {"no filter keeps every row and its ignore flag",
+         [](SelectionSettings&) {},
          {"a_plain", "b_bench", "c_ignored (ignored)", "d_panics", "e_panics_with_text", "f_ignored_bench (ignored)"}},
-        {"a filter is a substring", [](SelectionSettings& s) { s.filters = {"panics"}; }, {"d_panics", "e_panics_with_text"}},
-        {"several filters keep table order", [](SelectionSettings& s) { s.filters = {"bench", "a_"}; },
+        {"a filter is a substring",
+         [](SelectionSettings& s) { s.filters = {"panics"}; },
+         {"d_panics", "e_panics_with_text"}},
+        {"several filters keep table order",
+         [](SelectionSettings& s) {
+             s.filters = {"bench", "a_"};
+         },
          {"a_plain", "b_bench", "f_ignored_bench (ignored)"}},
-        {"the empty filter matches everything", [](SelectionSettings& s) { s.filters = {""}; },
+        {"the empty filter matches everything",
+         [](SelectionSettings& s) { s.filters = {""}; },
          {"a_plain", "b_bench", "c_ignored (ignored)", "d_panics", "e_panics_with_text", "f_ignored_bench (ignored)"}},
         {"matching is case-sensitive", [](SelectionSettings& s) { s.filters = {"A_PLAIN"}; }, {}},
-        {"exact needs the whole name", [](SelectionSettings& s) { s.filters = {"plain", "d_panics"}; s.exact = true; },
+        {"exact needs the whole name",
+         [](SelectionSettings& s) {
+             s.filters = {"plain", "d_panics"};
+             s.exact = true;
+         },
          {"d_panics"}},
-        {"skip removes substring matches", [](SelectionSettings& s) { s.skip = {"bench"}; },
+        {"skip removes substring matches",
+         [](SelectionSettings& s) { s.skip = {"bench"}; },
          {"a_plain", "c_ignored (ignored)", "d_panics", "e_panics_with_text"}},
-        {"exact governs skip strings too", [](SelectionSettings& s) { s.skip = {"bench", "a_plain"}; s.exact = true; },
+        {"exact governs skip strings too",
+         [](SelectionSettings& s) {
+             s.skip = {"bench", "a_plain"};
+             s.exact = true;
+         },
          {"b_bench", "c_ignored (ignored)", "d_panics", "e_panics_with_text", "f_ignored_bench (ignored)"}},
-        {"skip applies after filters", [](SelectionSettings& s) { s.filters = {"a_", "d_"}; s.skip = {"a_"}; },
+        {"skip applies after filters",
+         [](SelectionSettings& s) {
+             s.filters = {"a_", "d_"};
+             s.skip = {"a_"};
+         },
          {"d_panics", "f_ignored_bench (ignored)"}},
-        {"panic exclusion removes both kinds of expectation", [](SelectionSettings& s) { s.exclude_should_panic = true; },
+        {"panic exclusion removes both kinds of expectation",
+         [](SelectionSettings& s) { s.exclude_should_panic = true; },
          {"a_plain", "b_bench", "c_ignored (ignored)", "f_ignored_bench (ignored)"}},
-        {"include clears the ignore flags", [](SelectionSettings& s) { s.ignored_mode = IgnoredMode::Include; },
+        {"include clears the ignore flags",
+         [](SelectionSettings& s) { s.ignored_mode = IgnoredMode::Include; },
          {"a_plain", "b_bench", "c_ignored", "d_panics", "e_panics_with_text", "f_ignored_bench"}},
         {"only keeps the ignored rows and clears their flags",
-         [](SelectionSettings& s) { s.ignored_mode = IgnoredMode::Only; }, {"c_ignored", "f_ignored_bench"}},
-        {"only after filters", [](SelectionSettings& s) { s.ignored_mode = IgnoredMode::Only; s.filters = {"bench"}; },
+         [](SelectionSettings& s) { s.ignored_mode = IgnoredMode::Only; },
+         {"c_ignored", "f_ignored_bench"}},
+        {"only after filters",
+         [](SelectionSettings& s) {
+             s.ignored_mode = IgnoredMode::Only;
+             s.filters = {"bench"};
+         },
          {"f_ignored_bench"}},
     };
     const std::vector<CaseDescriptor> table = mixed_table();
@@ -96,7 +123,7 @@ std::vector<std::string> planned(const std::vector<RunCase>& cases) {
     for (const RunCase& c : cases) {
         const char* kind = c.descriptor->entry.kind == CaseEntry::Kind::Plain       ? "plain"
                            : c.descriptor->entry.kind == CaseEntry::Kind::Benchmark ? "bench"
-                                                                                   : "bench-as-case";
+                                                                                    : "bench-as-case";
         out.push_back(std::to_string(c.id) + ":" + c.descriptor->name + ":" + kind);
     }
     return out;
@@ -107,10 +134,10 @@ TEST(PlanRun, BenchmarksRunAsCasesUnlessRequested) {
     const std::vector<CaseDescriptor> table = mixed_table();
     RunTable rows(table);
     RunPlan plan = plan_run(rows, settings);
-    EXPECT_EQ(planned(plan.plain),
-              (std::vector<std::string>{"0:a_plain:plain", "1:b_bench:bench-as-case", "2:c_ignored:plain",
-                                        "3:d_panics:plain", "4:e_panics_with_text:plain",
-                                        "5:f_ignored_bench:bench-as-case"}));
+    EXPECT_EQ(
+        planned(plan.plain),
+        (std::vector<std::string>{"0:a_plain:plain", "1:b_bench:bench-as-case", "2:c_ignored:plain", "3:d_panics:plain",
+                                  "4:e_panics_with_text:plain", "5:f_ignored_bench:bench-as-case"}));
     EXPECT_TRUE(plan.benchmarks.empty());
     EXPECT_EQ(plan.filtered_out, 0u);
 }
@@ -121,8 +148,8 @@ TEST(PlanRun, IdsCountAcrossBothListsInSelectedOrder) {
     const std::vector<CaseDescriptor> table = mixed_table();
     RunTable rows(table);
     RunPlan plan = plan_run(rows, settings);
-    EXPECT_EQ(planned(plan.plain), (std::vector<std::string>{"0:a_plain:plain", "2:c_ignored:plain",
-                                                             "3:d_panics:plain", "4:e_panics_with_text:plain"}));
+    EXPECT_EQ(planned(plan.plain), (std::vector<std::string>{"0:a_plain:plain", "2:c_ignored:plain", "3:d_panics:plain",
+                                                             "4:e_panics_with_text:plain"}));
     EXPECT_EQ(planned(plan.benchmarks), (std::vector<std::string>{"1:b_bench:bench", "5:f_ignored_bench:bench"}));
     EXPECT_EQ(plan.filtered_out, 0u);
 }

@@ -36,15 +36,19 @@ TEST(Shuffle, SeedsGiveTheirFixedOrders) {
         std::vector<std::string> order;
     };
     const std::vector<OrderCase> cases = {
-        {0, {}, {"golden_deliver", "golden_deliver_no_target", "golden_list_empty", "golden_setup", "golden_unknown_cmd",
-                 "golden_stop_nonexistent", "golden_session_resume_empty", "golden_stop_all",
-                 "golden_cleanup_session_empty"}},
-        {1, {}, {"golden_setup", "golden_session_resume_empty", "golden_stop_all", "golden_list_empty", "golden_deliver",
-                 "golden_cleanup_session_empty", "golden_unknown_cmd", "golden_stop_nonexistent",
-                 "golden_deliver_no_target"}},
-        {42, {}, {"golden_deliver", "golden_setup", "golden_deliver_no_target", "golden_unknown_cmd",
-                  "golden_session_resume_empty", "golden_stop_all", "golden_cleanup_session_empty",
-                  "golden_stop_nonexistent", "golden_list_empty"}},
+        {0,
+         {},
+         {"golden_deliver", "golden_deliver_no_target", "golden_list_empty", "golden_setup", "golden_unknown_cmd",
+          "golden_stop_nonexistent", "golden_session_resume_empty", "golden_stop_all", "golden_cleanup_session_empty"}},
+        {1,
+         {},
+         {"golden_setup", "golden_session_resume_empty", "golden_stop_all", "golden_list_empty", "golden_deliver",
+          "golden_cleanup_session_empty", "golden_unknown_cmd", "golden_stop_nonexistent", "golden_deliver_no_target"}},
+        {42,
+         {},
+         {"golden_deliver", "golden_setup", "golden_deliver_no_target", "golden_unknown_cmd",
+          "golden_session_resume_empty", "golden_stop_all", "golden_cleanup_session_empty", "golden_stop_nonexistent",
+          "golden_list_empty"}},
         // The digest follows the selected names, so a filter changes the order a seed gives.
         {0, {"deliver"}, {"golden_deliver_no_target", "golden_deliver"}},
         {0, {"golden_setup"}, {"golden_setup"}},
@@ -80,9 +84,9 @@ TEST(ShuffleSeed, OptionThenClockThenNone) {
 
     settings.seed.reset();
     auto nanoseconds_now = [] {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                              std::chrono::system_clock::now().time_since_epoch())
-                                              .count());
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                .count());
     };
     std::uint64_t before = nanoseconds_now();
     std::optional<std::uint64_t> seed = shuffle_seed(settings);

@@ -35,15 +35,20 @@ TEST(TableCases, ListedAndRunInEveryFormatLikeAnyCase) {
     };
     const Row rows[] = {
         {"listed among plain cases by name", {"--list"}, 0, "table_suite_list.txt"},
-        {"discovery records", {"--list", "--format", "json", "-Z", "unstable-options"}, 0,
-         "table_suite_discovery.txt"},
+        {"discovery records", {"--list", "--format", "json", "-Z", "unstable-options"}, 0, "table_suite_discovery.txt"},
         {"a filter picks the rows of one table", {"--list", "word_status::"}, 0, "table_suite_list_filtered.txt"},
         {"pretty run: every attribute applies to every row", {"--test-threads", "1"}, 101, "table_suite_run.txt"},
-        {"terse run, shuffled", {"--format", "terse", "--test-threads", "1", "-Z", "unstable-options", "--shuffle-seed", "5"},
-         101, "table_suite_terse_shuffled.txt"},
-        {"JSON run", {"--format", "json", "--test-threads", "1", "-Z", "unstable-options"}, 101,
+        {"terse run, shuffled",
+         {"--format", "terse", "--test-threads", "1", "-Z", "unstable-options", "--shuffle-seed", "5"},
+         101,
+         "table_suite_terse_shuffled.txt"},
+        {"JSON run",
+         {"--format", "json", "--test-threads", "1", "-Z", "unstable-options"},
+         101,
          "table_suite_json.txt"},
-        {"JUnit run", {"--format", "junit", "--test-threads", "1", "-Z", "unstable-options"}, 101,
+        {"JUnit run",
+         {"--format", "junit", "--test-threads", "1", "-Z", "unstable-options"},
+         101,
          "table_suite_junit.txt"},
     };
     for (const Row& row : rows) {
@@ -85,9 +90,10 @@ TEST(TableCases, TwoRowsOfOneNameStopTheSuiteNamingBothRows) {
         ChildResult result = run_child(TABLE_DUPLICATE_SUITE, arguments);
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err,
-                  "error: two cases are named `positive::one`: one at tests/runner/engine/table_suite_duplicate.cpp:8:16, "
-                  "one at tests/runner/engine/table_suite_duplicate.cpp:10:16\n");
+        EXPECT_EQ(
+            result.err,
+            "error: two cases are named `positive::one`: one at tests/runner/engine/table_suite_duplicate.cpp:8:16, "
+            "one at tests/runner/engine/table_suite_duplicate.cpp:10:16\n");
     }
 }
 

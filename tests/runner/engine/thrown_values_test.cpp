@@ -31,8 +31,8 @@ const ThrownValue thrown_values[] = {
     {"const char*", []() -> EntryResult { throw "divide by zero"; }, "divide by zero", ""},
     {"std::string", []() -> EntryResult { throw std::string("overflow"); }, "overflow",
      "panic did not contain expected string\n      panic message: \"overflow\"\n expected substring: \"divide\""},
-    {"std::string_view", []() -> EntryResult { throw std::string_view("divide and conquer"); },
-     "divide and conquer", ""},
+    {"std::string_view", []() -> EntryResult { throw std::string_view("divide and conquer"); }, "divide and conquer",
+     ""},
     {"std::exception", []() -> EntryResult { throw std::runtime_error("cannot divide"); }, "cannot divide", ""},
     {"int", []() -> EntryResult { throw 42; }, placeholder,
      "expected panic with string value,\n found non-string value: `int`\n     expected substring: \"divide\""},
@@ -63,7 +63,8 @@ TEST(ThrownValues, FailWithTheirTextOrAPlaceholderAtTheCasesPosition) {
         CaseReport report = run_throwing(value, PanicExpectation{});
         EXPECT_TRUE(std::holds_alternative<Failed>(report.outcome));
         // The first failure of the process adds a note, so only the start is fixed.
-        const std::string text = "\nthread 'main' (TID) panicked at tests/engine.cpp:3:4:\n" + value.failure_message + "\n";
+        const std::string text =
+            "\nthread 'main' (TID) panicked at tests/engine.cpp:3:4:\n" + value.failure_message + "\n";
         EXPECT_EQ(mask_thread_id(report.output).substr(0, text.size()), text);
     }
 }

@@ -31,8 +31,8 @@ ChildResult demo(std::vector<std::string> arguments, const EnvironmentChanges& c
 }
 
 TEST(TimingEndToEnd, EnsureTimeFailsAPassingCaseAtItsCriticalTime) {
-    ChildResult enforced = demo({"-Z", "unstable-options", "--ensure-time", "passes", "fails_with_assertion"},
-                                unit_limits("0,0"));
+    ChildResult enforced =
+        demo({"-Z", "unstable-options", "--ensure-time", "passes", "fails_with_assertion"}, unit_limits("0,0"));
     EXPECT_EQ(enforced.status, 101);
     std::string output = mask_varying(enforced.out);
     EXPECT_NE(output.find("test passes ... FAILED (time limit exceeded) <T.TTTs>\n"), std::string::npos) << output;
@@ -72,8 +72,9 @@ TEST(TimingEndToEnd, AMalformedVariableEndsTheRunBeforeAnyCase) {
         const char* message;
     };
     const Case cases[] = {
-        {"TEST_TIME_UNIT", "100", "Duration variable TEST_TIME_UNIT expected to have 2 numbers separated by comma, "
-                                  "but got 100"},
+        {"TEST_TIME_UNIT", "100",
+         "Duration variable TEST_TIME_UNIT expected to have 2 numbers separated by comma, "
+         "but got 100"},
         {"TEST_TIME_INTEGRATION", "100,200,300",
          "Duration value in variable TEST_TIME_INTEGRATION is expected to be a number, but got 200,300"},
         {"TEST_TIME_DOCTEST", "200,100", "Test execution warn time should be less or equal to the critical time"},

@@ -40,7 +40,8 @@ TEST(ParseTimeLimits, AcceptsTwoUnsignedMillisecondNumbers) {
 }
 
 TEST(ParseTimeLimits, RefusesOtherFormsWithTheirMessages) {
-    const std::string not_two = "Duration variable TEST_TIME_DOCTEST expected to have 2 numbers separated by comma, but got ";
+    const std::string not_two =
+        "Duration variable TEST_TIME_DOCTEST expected to have 2 numbers separated by comma, but got ";
     const std::string not_number = "Duration value in variable TEST_TIME_DOCTEST is expected to be a number, but got ";
     const std::string order = "Test execution warn time should be less or equal to the critical time";
     struct Case {
@@ -63,8 +64,8 @@ TEST(ParseTimeLimits, RefusesOtherFormsWithTheirMessages) {
         {"1e3,2000", not_number + "1e3"},
         {"0x10,2000", not_number + "0x10"},
         {"1,18446744073709551616", not_number + "18446744073709551616"},  // one past the 64-bit range
-        {"\xef\xbc\x91,2", not_number + "\xef\xbc\x91"},  // a full-width digit is not a digit
-        {"abc,200", not_number + "abc"},  // the warn part is read first
+        {"\xef\xbc\x91,2", not_number + "\xef\xbc\x91"},                  // a full-width digit is not a digit
+        {"abc,200", not_number + "abc"},                                  // the warn part is read first
         {"abc,xyz", not_number + "abc"},
         {"200,100", order},
         {"18446744073709551615,1", order},
@@ -80,7 +81,8 @@ TEST(ParseTimeLimits, RefusesOtherFormsWithTheirMessages) {
 class TimeVariables : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"TEST_TIME_UNIT", "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST"}) environment.unset(name);
+        for (const char* name : {"TEST_TIME_UNIT", "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST"})
+            environment.unset(name);
     }
 
     test_support::ScopedEnvironment environment;

@@ -76,8 +76,8 @@ TEST(ValueForms, EachKindOfValueIsShownAsItIs) {
         {"float keeps its own shortest form", [] { RUNNER_ASSERT_EQ(0.1f, 16777217.0f + 2.0f); }, "0.1", "16777218"},
         {"float against double", [] { RUNNER_ASSERT_EQ(0.1f, 0.1); }, "0.1", "0.1"},
         {"float extremes",
-         [] { RUNNER_ASSERT_EQ(std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()); },
-         "1e-45", "3.4028235e+38"},
+         [] { RUNNER_ASSERT_EQ(std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max()); }, "1e-45",
+         "3.4028235e+38"},
         {"long double", [] { RUNNER_ASSERT_EQ(0.5L, 0.25L); }, "0.5", "0.25"},
         // Enumerations: the underlying value.
         {"plain enumeration", [] { RUNNER_ASSERT_EQ(plain_zero, plain_one); }, "0", "1"},
@@ -91,21 +91,20 @@ TEST(ValueForms, EachKindOfValueIsShownAsItIs) {
         {"pointer", [] { RUNNER_ASSERT_EQ(reinterpret_cast<int*>(0x1234), reinterpret_cast<int*>(0xabcdef0)); },
          "0x1234", "0xabcdef0"},
         {"null pointer against the null pointer constant",
-         [] { RUNNER_ASSERT_EQ(static_cast<const double*>(nullptr), reinterpret_cast<const double*>(0x10)); },
-         "0x0", "0x10"},
+         [] { RUNNER_ASSERT_EQ(static_cast<const double*>(nullptr), reinterpret_cast<const double*>(0x10)); }, "0x0",
+         "0x10"},
         {"pointer to unsigned char is an address",
-         [] { RUNNER_ASSERT_EQ(reinterpret_cast<unsigned char*>(0xff), static_cast<unsigned char*>(nullptr)); },
-         "0xff", "0x0"},
+         [] { RUNNER_ASSERT_EQ(reinterpret_cast<unsigned char*>(0xff), static_cast<unsigned char*>(nullptr)); }, "0xff",
+         "0x0"},
         {"void pointer", [] { RUNNER_ASSERT_EQ(reinterpret_cast<void*>(0x8), static_cast<void*>(nullptr)); }, "0x8",
          "0x0"},
-        {"pointer against nullptr", [] { RUNNER_ASSERT_EQ(reinterpret_cast<int*>(0x20), nullptr); }, "0x20",
-         "nullptr"},
+        {"pointer against nullptr", [] { RUNNER_ASSERT_EQ(reinterpret_cast<int*>(0x20), nullptr); }, "0x20", "nullptr"},
         {"null C string", [&] { RUNNER_ASSERT_EQ(no_text, some_text); }, "0x0", "\"x\""},
         // bool and characters.
         {"bool", [] { RUNNER_ASSERT_EQ(true, false); }, "true", "false"},
         {"char is its code", [] { RUNNER_ASSERT_EQ('a', '\n'); }, "97", "10"},
-        {"signed and unsigned char", [] { RUNNER_ASSERT_EQ(static_cast<signed char>(-1), static_cast<unsigned char>(255)); },
-         "-1", "255"},
+        {"signed and unsigned char",
+         [] { RUNNER_ASSERT_EQ(static_cast<signed char>(-1), static_cast<unsigned char>(255)); }, "-1", "255"},
         {"char32_t", [] { RUNNER_ASSERT_EQ(U'\u00e9', U'e'); }, "233", "101"},
         // Integers.
         {"int", [] { RUNNER_ASSERT_EQ(2 + 2, 5); }, "4", "5"},
@@ -123,10 +122,17 @@ TEST(ValueForms, EachKindOfValueIsShownAsItIs) {
         {"character array", [&] { RUNNER_ASSERT_EQ(text, std::string("other")); }, "\"array\"", "\"other\""},
         {"mutable C string", [&] { RUNNER_ASSERT_EQ(static_cast<char*>(mutable_text), std::string("x")); },
          "\"mutable\"", "\"x\""},
-        {"bytes", [] { RUNNER_ASSERT_EQ(runner::Bytes{104, 105}, runner::Bytes{}); }, "[104, 105]", "[]"},
+        {"bytes",
+         [] {
+             RUNNER_ASSERT_EQ(runner::Bytes{104, 105}, runner::Bytes{});
+         },
+         "[104, 105]", "[]"},
         // A form declared beside the type.
-        {"type of one's own", [] { RUNNER_ASSERT_EQ(geometry::Point{1, 2}, (geometry::Point{3, -4})); }, "(1, 2)",
-         "(3, -4)"},
+        {"type of one's own",
+         [] {
+             RUNNER_ASSERT_EQ(geometry::Point{1, 2}, (geometry::Point{3, -4}));
+         },
+         "(1, 2)", "(3, -4)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

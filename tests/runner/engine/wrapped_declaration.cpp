@@ -18,8 +18,7 @@ RUNNER_BENCH(
 #else
 // On one line, however long, with the body on the lines that follow: builds.
 RUNNER_CASE(on_one_line, runner::CaseKind::Integration, runner::ignore("a reason long enough to be wrapped")) {
-    RUNNER_ASSERT_EQ(1 + 1,
-                     2);
+    RUNNER_ASSERT_EQ(1 + 1, 2);
 }
 RUNNER_BENCH(bench_on_one_line) {}
 #endif

@@ -31,14 +31,21 @@ TEST(TableProvider, IsAskedOnlyForAListingOrARunAndItsMessageEndsTheRun) {
         {{"--help"}, fails, 0, "", "Usage: "},
         {{"--bogus"}, fails, 101, "error: Unrecognized option: 'bogus'\n", ""},
         // Refused after the scan, by the options' own checks.
-        {{"-Z", "unstable-options"}, fails, 101, "error: the option `Z` is only accepted on the nightly compiler\n", ""},
+        {{"-Z", "unstable-options"},
+         fails,
+         101,
+         "error: the option `Z` is only accepted on the nightly compiler\n",
+         ""},
         {{"--list"}, {}, 0, "", "asked for a listing, call 1: test\n"},
         {{"--test-threads", "1"}, {}, 0, "", "test asked for a run, call 1 ... ok\n"},
         {{"--list"}, fails, 101, "error: no table here (asked for a listing, call 1)\n", ""},
         {{"--test-threads", "1"}, fails, 101, "error: no table here (asked for a run, call 1)\n", ""},
         // The suite's own settings are answered before the build system's variables.
-        {{}, {{"TABLE_PROVIDER_FAILS", "no table here"}, {"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
-         101, "error: no table here (asked for a run, call 1)\n", ""},
+        {{},
+         {{"TABLE_PROVIDER_FAILS", "no table here"}, {"TEST_TOTAL_SHARDS", "0"}, {"TEST_SHARD_INDEX", "0"}},
+         101,
+         "error: no table here (asked for a run, call 1)\n",
+         ""},
     };
     for (const Row& row : rows) {
         const ChildResult result = runner::test_support::run_child(suite, row.arguments, row.environment);

@@ -38,9 +38,9 @@ TEST(GoldenFilesSuite, EachMismatchReportsItsLinesThenTheDiffOrTheOffset) {
     ChildResult result = run_child(GOLDEN_FILES_SUITE, {"--test-threads", "1"}, {{"GOLDEN_UPDATE", std::nullopt}});
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(result.err, "");
-    runner::test_support::expect_equals_file(masked(result.out, PROJECT_FOLDER, "<PROJECT>"),
-                                             std::string(PROJECT_FOLDER) +
-                                                 "/tests/runner/golden/expected/golden_files_suite.txt");
+    runner::test_support::expect_equals_file(
+        masked(result.out, PROJECT_FOLDER, "<PROJECT>"),
+        std::string(PROJECT_FOLDER) + "/tests/runner/golden/expected/golden_files_suite.txt");
 }
 
 TEST(GoldenFilesSuite, GoldenUpdateRewritesTheDifferingFilesOnlyAndTheNextRunPasses) {

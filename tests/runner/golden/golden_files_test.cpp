@@ -60,14 +60,15 @@ protected:
 
 TEST_F(GoldenFolderTest, ATextMismatchShowsTheEqualityLinesThenTheDiff) {
     write(folder_.file("sorted", ".stdout"), "apple\nbanana\ncherry\n");
-    const ToolRun run{.code = 0, .signal = std::nullopt, .stdout_bytes = bytes_of("apple\ncherry\r\n"),
-                      .stderr_bytes = {}};
+    const ToolRun run{
+        .code = 0, .signal = std::nullopt, .stdout_bytes = bytes_of("apple\ncherry\r\n"), .stderr_bytes = {}};
     const std::string golden = folder_.file("sorted", ".stdout").string();
-    EXPECT_EQ(failure_of([&] { folder_.check_stdout(run, "sorted"); }),
-              "assertion `left == right` failed: differs from golden file " + golden +
-                  "\n  left: [97, 112, 112, 108, 101, 10, 99, 104, 101, 114, 114, 121, 13, 10]"
-                  "\n right: [97, 112, 112, 108, 101, 10, 98, 97, 110, 97, 110, 97, 10, 99, 104, 101, 114, 114, 121, 10]"
-                  "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
+    EXPECT_EQ(
+        failure_of([&] { folder_.check_stdout(run, "sorted"); }),
+        "assertion `left == right` failed: differs from golden file " + golden +
+            "\n  left: [97, 112, 112, 108, 101, 10, 99, 104, 101, 114, 114, 121, 13, 10]"
+            "\n right: [97, 112, 112, 108, 101, 10, 98, 97, 110, 97, 110, 97, 10, 99, 104, 101, 114, 114, 121, 10]"
+            "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
 }
 
 TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
@@ -88,8 +89,8 @@ TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
         const std::string last_line = message.substr(message.rfind('\n') + 1);
         EXPECT_EQ(last_line, "binary contents differ first at byte offset " + row.detail) << message;
         EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
-        EXPECT_EQ(message.substr(0, message.find('\n')),
-                  "assertion `left == right` failed: differs from golden file " + folder_.file("data", ".bin").string());
+        EXPECT_EQ(message.substr(0, message.find('\n')), "assertion `left == right` failed: differs from golden file " +
+                                                             folder_.file("data", ".bin").string());
     }
 }
 
@@ -103,12 +104,18 @@ TEST_F(GoldenFolderTest, EqualBytesPassAndAMissingFileIsNamed) {
 
 TEST_F(GoldenFolderTest, ExitCodesCompareAsNumbersAndASignalCountsAsMinusOne) {
     write(folder_.file("k", ".exitcode"), " 2\r\n");
-    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "k"); }),
+    EXPECT_EQ(failure_of([&] {
+                  folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "k");
+              }),
               "<passed>");
-    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = {}, .signal = 9, .stdout_bytes = {}, .stderr_bytes = {}}, "k"); }),
+    EXPECT_EQ(failure_of([&] {
+                  folder_.check_exit_code({.code = {}, .signal = 9, .stdout_bytes = {}, .stderr_bytes = {}}, "k");
+              }),
               "assertion `left == right` failed: exit code mismatch for k\n  left: -1\n right: 2");
     write(folder_.file("bad", ".exitcode"), "2 3");
-    EXPECT_EQ(failure_of([&] { folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "bad"); }),
+    EXPECT_EQ(failure_of([&] {
+                  folder_.check_exit_code({.code = 2, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}}, "bad");
+              }),
               "a success value was required, but the result holds an error: ExitCodeParseError { kind: InvalidDigit }");
 }
 

@@ -24,7 +24,9 @@ using runner::test_support::ScopedEnvironment;
 using runner::test_support::TemporaryDirectory;
 
 // `sh -c script`, the script's own arguments after it.
-ToolCommand shell(std::string script) { return ToolCommand{.program = "sh"}.arg("-c").arg(std::move(script)).arg("sh"); }
+ToolCommand shell(std::string script) {
+    return ToolCommand{.program = "sh"}.arg("-c").arg(std::move(script)).arg("sh");
+}
 
 ToolRun run_ok(const ToolCommand& command) {
     auto run = runner::golden::run_tool(command);
@@ -62,8 +64,8 @@ TEST(RunTool, FeedsTheInputAndGivesBackBothStreamsAndHowTheToolEnded) {
         std::optional<int> signal;
     };
     const Row rows[] = {
-        {"input bytes reach the tool unchanged", "cat", std::string("a\0b\r\n\xff", 6), std::string("a\0b\r\n\xff", 6), "",
-         0, std::nullopt},
+        {"input bytes reach the tool unchanged", "cat", std::string("a\0b\r\n\xff", 6), std::string("a\0b\r\n\xff", 6),
+         "", 0, std::nullopt},
         {"no input is an empty, closed input", "cat; printf end", "", "end", "", 0, std::nullopt},
         {"streams and code apart", "printf out; printf err >&2; exit 3", "", "out", "err", 3, std::nullopt},
         {"a tool that never reads its input", "printf done", megabytes, "done", "", 0, std::nullopt},
@@ -94,12 +96,13 @@ TEST(RunTool, SetsAndRemovesVariablesForTheToolOnly) {
     ScopedEnvironment kept("RUN_TOOL_KEPT", "inherited");
     ScopedEnvironment gone("RUN_TOOL_GONE", "inherited");
     ScopedEnvironment back("RUN_TOOL_BACK", "inherited");
-    ToolRun run = run_ok(shell(R"(printf '%s|' "$RUN_TOOL_SET" "$RUN_TOOL_KEPT" "${RUN_TOOL_GONE-unset}" "$RUN_TOOL_BACK")")
-                             .env("RUN_TOOL_SET", "first")
-                             .env("RUN_TOOL_SET", "second")
-                             .env_remove("RUN_TOOL_GONE")
-                             .env_remove("RUN_TOOL_BACK")
-                             .env("RUN_TOOL_BACK", "added"));
+    ToolRun run =
+        run_ok(shell(R"(printf '%s|' "$RUN_TOOL_SET" "$RUN_TOOL_KEPT" "${RUN_TOOL_GONE-unset}" "$RUN_TOOL_BACK")")
+                   .env("RUN_TOOL_SET", "first")
+                   .env("RUN_TOOL_SET", "second")
+                   .env_remove("RUN_TOOL_GONE")
+                   .env_remove("RUN_TOOL_BACK")
+                   .env("RUN_TOOL_BACK", "added"));
     EXPECT_EQ(text_of(run.stdout_bytes), "second|inherited|unset|added|");
     EXPECT_EQ(runner::test_support::environment_variable("RUN_TOOL_SET"), std::nullopt);
     EXPECT_EQ(runner::test_support::environment_variable("RUN_TOOL_GONE"), "inherited");
@@ -122,7 +125,8 @@ TEST(RunTool, StartsInTheWorkingDirectoryAndFindsARelativeProgramFromItsOwn) {
     }
     // None given: the runner's own.
     ToolRun inherited = run_ok(shell("pwd -P"));
-    EXPECT_EQ(text_of(inherited.stdout_bytes), std::filesystem::canonical(std::filesystem::current_path()).string() + "\n");
+    EXPECT_EQ(text_of(inherited.stdout_bytes),
+              std::filesystem::canonical(std::filesystem::current_path()).string() + "\n");
 }
 
 TEST(RunTool, AToolThatCannotStartIsAnErrorValue) {
@@ -186,8 +190,8 @@ TEST(RunTool, AToolThatEndsWithinItsLimitPasses) {
 
 TEST(LimitText, IsSecondsAsShortAsTheyGo) {
     const std::pair<std::chrono::milliseconds, std::string> rows[] = {
-        {2000ms, "2s"}, {500ms, "0.5s"}, {1ms, "0.001s"},  {10ms, "0.01s"},
-        {1250ms, "1.25s"}, {0ms, "0s"}, {120000ms, "120s"}, {-1500ms, "-1.5s"},
+        {2000ms, "2s"},    {500ms, "0.5s"}, {1ms, "0.001s"},    {10ms, "0.01s"},
+        {1250ms, "1.25s"}, {0ms, "0s"},     {120000ms, "120s"}, {-1500ms, "-1.5s"},
     };
     for (const auto& [limit, text] : rows) EXPECT_EQ(runner::golden::limit_text(limit), text) << limit.count();
 }
@@ -206,7 +210,8 @@ TEST(ToolPathFrom, IsTheVariableWhenItIsValidUnicodeElseTheFallback) {
     };
     for (const Row& row : rows) {
         ScopedEnvironment set("RUN_TOOL_PATH", row.value);
-        EXPECT_EQ(runner::golden::tool_path_from("RUN_TOOL_PATH", fallback), row.expected) << row.value.value_or("unset");
+        EXPECT_EQ(runner::golden::tool_path_from("RUN_TOOL_PATH", fallback), row.expected)
+            << row.value.value_or("unset");
     }
 }
 
@@ -227,7 +232,11 @@ TEST(StderrText, ReplacesEachIllFormedSequenceAndMarkersAreFoundInStandardErrorO
                        .stdout_bytes = runner::Bytes(out.begin(), out.end()),
                        .stderr_bytes = runner::Bytes(err.begin(), err.end())};
     };
-    EXPECT_EQ(runner::golden::stderr_text(with("", "a\xff\xfe" "b\r\n")), "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\r\n");
+    EXPECT_EQ(runner::golden::stderr_text(with("",
+                                               "a\xff\xfe"
+                                               "b\r\n")),
+              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+              "b\r\n");
     EXPECT_TRUE(runner::golden::stderr_contains(with("", "\xff READY:id"), "READY:id"));
     EXPECT_FALSE(runner::golden::stderr_contains(with("", "ready:id"), "READY:id"));
     EXPECT_FALSE(runner::golden::stderr_contains(with("READY:id", ""), "READY:id"));

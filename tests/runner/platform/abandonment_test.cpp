@@ -35,7 +35,9 @@ TEST(Abandonment, AMovedRegistrationIsUndoneOnceByItsNewOwner) {
 TEST(Abandonment, ADestroyedRegistrationIsNotUndone) {
     AbandonRegistry registry;
     int undone = 0;
-    { AbandonUndo gone([&] { ++undone; }, registry); }
+    {
+        AbandonUndo gone([&] { ++undone; }, registry);
+    }
     registry.abandon();
     EXPECT_EQ(undone, 0);
 }

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ClosedRow{"standard_input", 0, {}, {}, 0, 9, ""},
                       ClosedRow{"standard_output", 1, {}, {}, 101, 0, "error: io error when listing tests: "},
                       // Without capture, the failure texts of the cases go to the closed standard error.
-                      ClosedRow{"standard_error", 2, {"--no-capture"}, {{"YOP_BINARY", "/nonexistent/yop"}}, 101, 9, ""}),
+                      ClosedRow{
+                          "standard_error", 2, {"--no-capture"}, {{"YOP_BINARY", "/nonexistent/yop"}}, 101, 9, ""}),
     [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace

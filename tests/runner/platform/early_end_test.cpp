@@ -101,8 +101,7 @@ TEST_P(Interrupted, EndsByTheSignalAfterEndingTheToolsAndRemovingTheHomes) {
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          ::testing::Values(SignalRow{"interrupt", SIGINT, false},
                                            SignalRow{"interrupt_from_a_terminal", SIGINT, true},
-                                           SignalRow{"terminate", SIGTERM, false},
-                                           SignalRow{"hang_up", SIGHUP, false}),
+                                           SignalRow{"terminate", SIGTERM, false}, SignalRow{"hang_up", SIGHUP, false}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // A background job of a script starts with interrupts ignored, nohup with

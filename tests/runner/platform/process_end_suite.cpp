@@ -8,6 +8,7 @@
 // SLOW_YOP_DIR once both are registered) before it does; PROCESS_END_TOOL is
 // the tool to start.
 
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,7 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <pthread.h>
 #include <string>
 #include <thread>
 

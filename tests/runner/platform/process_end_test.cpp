@@ -97,8 +97,8 @@ struct RunShape {
 void PrintTo(const EndRow& row, std::ostream* out) { *out << row.name; }
 void PrintTo(const RunShape& shape, std::ostream* out) { *out << shape.name; }
 
-const RunShape beside_bystander{"beside_bystander", {"--test-threads", "2", "bystander", "ends_process"}, 2,
-                                "bystander, ends_process"};
+const RunShape beside_bystander{
+    "beside_bystander", {"--test-threads", "2", "bystander", "ends_process"}, 2, "bystander, ends_process"};
 const RunShape per_case_command{"per_case_command", {"--exact", "--", "ends_process"}, 1, "ends_process"};
 
 const EndRow end_rows[] = {
@@ -148,7 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, EndsProcess,
                          ::testing::Combine(::testing::ValuesIn(end_rows),
                                             ::testing::Values(beside_bystander, per_case_command)),
                          [](const auto& row_info) {
-                             return std::string(std::get<0>(row_info.param).name) + "_" + std::get<1>(row_info.param).name;
+                             return std::string(std::get<0>(row_info.param).name) + "_" +
+                                    std::get<1>(row_info.param).name;
                          });
 
 // pthread_exit ends the case, not the run: the case fails with a text that says why.

@@ -108,10 +108,11 @@ INSTANTIATE_TEST_SUITE_P(
                  400000, 400000},
         // The child's own end is not the end of its output: a process it left
         // behind still holds both pipes and writes after the child has exited.
-        DrainRow{"WrittenByADescendantThatOutlivesTheChild", "( sleep 0.1; " + letters(3, 'o', 1) + "; " + letters(5, 'e', 2) + " ) &",
-                 3, 5},
+        DrainRow{"WrittenByADescendantThatOutlivesTheChild",
+                 "( sleep 0.1; " + letters(3, 'o', 1) + "; " + letters(5, 'e', 2) + " ) &", 3, 5},
         // Both fill at the same time, far beyond what a pipe holds.
-        DrainRow{"BothAtOnce", letters(8 * beyond_a_pipe, 'e', 2) + " & " + letters(8 * beyond_a_pipe, 'o', 1) + "; wait",
+        DrainRow{"BothAtOnce",
+                 letters(8 * beyond_a_pipe, 'e', 2) + " & " + letters(8 * beyond_a_pipe, 'o', 1) + "; wait",
                  8 * beyond_a_pipe, 8 * beyond_a_pipe},
         DrainRow{"NothingAtAll", "true", 0, 0}),
     [](const ::testing::TestParamInfo<DrainRow>& row) { return std::string(row.param.why); });
@@ -186,7 +187,8 @@ TEST(Child, AProgramThatCannotStartIsAnError) {
     }
     auto missing = Child::spawn(Command{.program = temp.path() / "missing", .arguments = {}, .environment = {}});
     ASSERT_FALSE(missing);
-    EXPECT_EQ(debug_form(missing.error()), R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })");
+    EXPECT_EQ(debug_form(missing.error()),
+              R"(IoError { kind: NotFound, code: 2, message: "No such file or directory" })");
 }
 
 // The runner ignores SIGPIPE and may block signals on its threads; neither
@@ -212,7 +214,8 @@ TEST(Child, StartsWithDefaultSignalsAndNoneBlocked) {
     ::pthread_sigmask(SIG_SETMASK, &previous_mask, nullptr);
     ::sigaction(SIGPIPE, &previous, nullptr);
     EXPECT_EQ(text_of(run.stdout_bytes), "SigBlk:\t0000000000000000\nSigIgn:\t" + glibc_internal_ignored + "\n");
-    EXPECT_EQ(text_of(pipe.stdout_bytes), std::to_string(128 + SIGPIPE) + "\n") << "yes ends by SIGPIPE, as from a shell";
+    EXPECT_EQ(text_of(pipe.stdout_bytes), std::to_string(128 + SIGPIPE) + "\n")
+        << "yes ends by SIGPIPE, as from a shell";
 }
 
 TEST(Child, InheritsNoDescriptorButItsThreePipes) {
@@ -220,7 +223,8 @@ TEST(Child, InheritsNoDescriptorButItsThreePipes) {
     ASSERT_GE(stray, 0);
     // The shell probes its own descriptor table with builtins only: a pipeline or a command
     // substitution would open pipes of its own while the table is read.
-    Finished run = run_to_end(bash_command("for n in {0..1023}; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; done; true"));
+    Finished run =
+        run_to_end(bash_command("for n in {0..1023}; do [ -e /proc/$$/fd/$n ] && printf '%s ' $n; done; true"));
     ::close(stray);
     EXPECT_EQ(text_of(run.stdout_bytes), "0 1 2 ");
 }

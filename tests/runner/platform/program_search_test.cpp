@@ -21,8 +21,9 @@ struct SearchCase {
 
 TEST(ProgramSearch, FindsTheFirstFileInFolderOrderThenExtensionOrder) {
     const std::set<std::wstring> files = {
-        L"C:\\a\\tool.BAT", L"C:\\a\\other.CMD", L"C:\\b\\tool.EXE", L"C:\\b\\tool.COM", L"C:\\b\\bash.exe",
-        L"C:\\c\\script.py", L"C:\\c\\tool.PY", L"D:\\with space\\spaced.EXE", L"C:\\b\\noext",
+        L"C:\\a\\tool.BAT", L"C:\\a\\other.CMD", L"C:\\b\\tool.EXE", L"C:\\b\\tool.COM",
+        L"C:\\b\\bash.exe", L"C:\\c\\script.py", L"C:\\c\\tool.PY",  L"D:\\with space\\spaced.EXE",
+        L"C:\\b\\noext",
     };
     const SearchCase cases[] = {
         {"the first folder with any match wins over a better extension later", L"tool", L"C:\\a;C:\\b", std::nullopt,
@@ -32,8 +33,7 @@ TEST(ProgramSearch, FindsTheFirstFileInFolderOrderThenExtensionOrder) {
         {"PATHEXT replaces the default list", L"tool", L"C:\\c;C:\\b", L".PY;.EXE", L"C:\\c\\tool.PY"},
         {"an extension not in PATHEXT is never tried", L"tool", L"C:\\a", L".EXE", std::nullopt},
         {"empty entries of PATHEXT are skipped", L"tool", L"C:\\b", L";;.EXE;", L"C:\\b\\tool.EXE"},
-        {"a name with an extension is taken as it is", L"script.py", L"C:\\a;C:\\c", std::nullopt,
-         L"C:\\c\\script.py"},
+        {"a name with an extension is taken as it is", L"script.py", L"C:\\a;C:\\c", std::nullopt, L"C:\\c\\script.py"},
         {"a name with an extension gets no second one", L"bash.exe", L"C:\\b", L".COM", L"C:\\b\\bash.exe"},
         {"a name without an extension is not tried bare", L"noext", L"C:\\b", std::nullopt, std::nullopt},
         {"a quoted folder and a trailing separator", L"spaced", L"\"D:\\with space\\\"", std::nullopt,
@@ -63,9 +63,9 @@ TEST(ProgramSearch, TriesTheDefaultExtensionsInTheirOrderInEachFolder) {
         return false;
     };
     EXPECT_EQ(find_program(L"yop", L"C:\\x;C:\\y", std::nullopt, nothing_exists), std::nullopt);
-    EXPECT_EQ(tried, (std::vector<std::wstring>{L"C:\\x\\yop.COM", L"C:\\x\\yop.EXE", L"C:\\x\\yop.BAT",
-                                                L"C:\\x\\yop.CMD", L"C:\\y\\yop.COM", L"C:\\y\\yop.EXE",
-                                                L"C:\\y\\yop.BAT", L"C:\\y\\yop.CMD"}));
+    EXPECT_EQ(tried,
+              (std::vector<std::wstring>{L"C:\\x\\yop.COM", L"C:\\x\\yop.EXE", L"C:\\x\\yop.BAT", L"C:\\x\\yop.CMD",
+                                         L"C:\\y\\yop.COM", L"C:\\y\\yop.EXE", L"C:\\y\\yop.BAT", L"C:\\y\\yop.CMD"}));
 }
 
 }  // namespace

@@ -37,8 +37,7 @@ TEST(SaveWholeFile, LeavesExactlyTheBytesAndNothingBeside) {
         {"a new file", std::nullopt, "<?xml?>\n"},
         {"an empty file replaces content", "old content\n", ""},
         {"a shorter file leaves no tail of the longer one", "a much longer old content\n", "short\n"},
-        {"bytes are not text: no line ends are converted, a NUL is kept",
-         "old", std::string("\r\n\0\xff\n", 5)},
+        {"bytes are not text: no line ends are converted, a NUL is kept", "old", std::string("\r\n\0\xff\n", 5)},
         {"more than one write of the system takes", std::nullopt, std::string(3 * 1024 * 1024 + 7, 'x')},
     };
     for (const Row& row : rows) {

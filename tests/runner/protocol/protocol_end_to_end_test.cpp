@@ -54,8 +54,8 @@ std::vector<std::string> format_arguments(const std::string& format) {
 std::vector<std::string> junit_case_names(const std::string& document) {
     static const std::regex testcase("<testcase classname=\"[^\"]*\" name=\"([^\"]*)\"");
     std::vector<std::string> names;
-    for (auto match = std::sregex_iterator(document.begin(), document.end(), testcase);
-         match != std::sregex_iterator(); ++match)
+    for (auto match = std::sregex_iterator(document.begin(), document.end(), testcase); match != std::sregex_iterator();
+         ++match)
         names.push_back((*match)[1].str());
     return names;
 }
@@ -71,9 +71,7 @@ std::string masked(const std::string& report) {
 std::string filtered_out_text(std::uint64_t count) { return "; " + std::to_string(count) + " filtered out;"; }
 
 // The document --format junit prints for a run of every case.
-ChildResult junit_on_stdout() {
-    return run_suite(format_arguments("junit"), {{"TEST_ALLOW_UNSTABLE", "1"}});
-}
+ChildResult junit_on_stdout() { return run_suite(format_arguments("junit"), {{"TEST_ALLOW_UNSTABLE", "1"}}); }
 
 TEST(ProtocolEndToEnd, XmlFileHoldsTheJunitDocumentWhateverTheConsoleFormat) {
     const ChildResult reference = junit_on_stdout();
@@ -84,7 +82,8 @@ TEST(ProtocolEndToEnd, XmlFileHoldsTheJunitDocumentWhateverTheConsoleFormat) {
         TemporaryDirectory folder;
         const std::string xml = (folder.path() / "test.xml").string();
         const ChildResult console = run_suite(format_arguments(format), {{"TEST_ALLOW_UNSTABLE", "1"}});
-        const ChildResult run = run_suite(format_arguments(format), {{"TEST_ALLOW_UNSTABLE", "1"}, {"XML_OUTPUT_FILE", xml}});
+        const ChildResult run =
+            run_suite(format_arguments(format), {{"TEST_ALLOW_UNSTABLE", "1"}, {"XML_OUTPUT_FILE", xml}});
         EXPECT_EQ(run.status, 101);
         EXPECT_EQ(run.err, "");
         // The console report is the one the run prints without the file.
@@ -182,9 +181,9 @@ TEST(ProtocolEndToEnd, MalformedShardVariablesEndTheRunWithOneErrorLine) {
 
 TEST(ProtocolEndToEnd, ShardsTogetherRunEachCaseOnceAndCountTheOthersAsFilteredOut) {
     // Every case of the suite, ignored ones included, in name order.
-    const std::vector<std::string> all = {"alpha_passes", "bravo_prints_and_passes", "charlie_fails",
-                                          "delta_ignored", "echo_passes", "foxtrot_passes",
-                                          "home_folder", "waits_to_be_killed"};
+    const std::vector<std::string> all = {
+        "alpha_passes", "bravo_prints_and_passes", "charlie_fails", "delta_ignored",
+        "echo_passes",  "foxtrot_passes",          "home_folder",   "waits_to_be_killed"};
     const std::vector<std::string> whole = junit_case_names(junit_on_stdout().out);
     ASSERT_EQ(whole.size(), 6u);
     for (int total = 1; total <= 3; ++total) {
@@ -199,8 +198,7 @@ TEST(ProtocolEndToEnd, ShardsTogetherRunEachCaseOnceAndCountTheOthersAsFilteredO
             std::vector<std::string> share;
             for (std::size_t i = 0; i < all.size(); ++i)
                 if (static_cast<int>(i % total) == index) share.push_back(all[i]);
-            EXPECT_NE(run.out.find("running " + std::to_string(share.size()) + " test"), std::string::npos)
-                << run.out;
+            EXPECT_NE(run.out.find("running " + std::to_string(share.size()) + " test"), std::string::npos) << run.out;
             EXPECT_NE(run.out.find(filtered_out_text(all.size() - share.size())), std::string::npos) << run.out;
             for (const std::string& name : all) {
                 const bool runs = std::find(share.begin(), share.end(), name) != share.end();
@@ -214,8 +212,7 @@ TEST(ProtocolEndToEnd, ShardsTogetherRunEachCaseOnceAndCountTheOthersAsFilteredO
 }
 
 TEST(ProtocolEndToEnd, ListingUnderShardingListsTheShare) {
-    const ChildResult listed =
-        run_suite({"--list"}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}});
+    const ChildResult listed = run_suite({"--list"}, {{"TEST_TOTAL_SHARDS", "3"}, {"TEST_SHARD_INDEX", "1"}});
     EXPECT_EQ(listed.status, 0);
     EXPECT_EQ(listed.out,
               "bravo_prints_and_passes: test\n"
@@ -230,9 +227,9 @@ TEST(ProtocolEndToEnd, ShardStatusFileIsTouched) {
     const std::string status_file = (folder.path() / "shard_status").string();
     for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{{"alpha"}, {"--list"}}) {
         std::filesystem::remove(status_file);
-        const ChildResult run = run_suite(arguments, {{"TEST_TOTAL_SHARDS", "2"},
-                                                      {"TEST_SHARD_INDEX", "0"},
-                                                      {"TEST_SHARD_STATUS_FILE", status_file}});
+        const ChildResult run =
+            run_suite(arguments,
+                      {{"TEST_TOTAL_SHARDS", "2"}, {"TEST_SHARD_INDEX", "0"}, {"TEST_SHARD_STATUS_FILE", status_file}});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_TRUE(std::filesystem::exists(status_file)) << arguments[0];
     }
@@ -249,8 +246,7 @@ TEST(ProtocolEndToEnd, TestbridgeFilterIsOneMoreFilter) {
     EXPECT_NE(alone.out.find(filtered_out_text(7)), std::string::npos) << alone.out;
     // With a filter on the command line, as two filters there: either one selects.
     const ChildResult both = run_suite({"alpha"}, {{"TESTBRIDGE_TEST_ONLY", "echo"}});
-    EXPECT_NE(both.out.find("running 2 tests\ntest alpha_passes ... ok\ntest echo_passes ... ok\n"),
-              std::string::npos)
+    EXPECT_NE(both.out.find("running 2 tests\ntest alpha_passes ... ok\ntest echo_passes ... ok\n"), std::string::npos)
         << both.out;
     // --exact applies to it too.
     const ChildResult exact = run_suite({"--exact"}, {{"TESTBRIDGE_TEST_ONLY", "echo"}});
@@ -272,9 +268,9 @@ TEST(ProtocolEndToEnd, PrematureExitFileStaysAfterAKilledRun) {
     TemporaryDirectory folder;
     const std::filesystem::path started = folder.path() / "started";
     const std::filesystem::path marker = folder.path() / "premature";
-    runner::test_support::StartedProcess process(
-        suite, {.arguments = {"--ignored", "waits_to_be_killed"},
-                .changes = {{"PROTOCOL_SUITE_STARTED", started.string()}, {"TEST_PREMATURE_EXIT_FILE", marker.string()}}});
+    runner::test_support::StartedProcess process(suite, {.arguments = {"--ignored", "waits_to_be_killed"},
+                                                         .changes = {{"PROTOCOL_SUITE_STARTED", started.string()},
+                                                                     {"TEST_PREMATURE_EXIT_FILE", marker.string()}}});
     // Bounded: a case that never starts fails the test instead of hanging it.
     for (int i = 0; i < 600 && !std::filesystem::exists(started); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -295,8 +291,7 @@ TEST(ProtocolEndToEnd, TestTmpdirReceivesTheHomes) {
         std::filesystem::path folder;
     };
     const std::vector<Row> rows = {
-        {{{"TEST_TMPDIR", test_tmpdir.path().string()}, {"TMPDIR", system_tmpdir.path().string()}},
-         test_tmpdir.path()},
+        {{{"TEST_TMPDIR", test_tmpdir.path().string()}, {"TMPDIR", system_tmpdir.path().string()}}, test_tmpdir.path()},
         // Empty counts as unset.
         {{{"TEST_TMPDIR", ""}, {"TMPDIR", system_tmpdir.path().string()}}, system_tmpdir.path()},
         {{{"TMPDIR", system_tmpdir.path().string()}}, system_tmpdir.path()},

@@ -60,9 +60,13 @@ const std::vector<SelectionCase>& selections() {
     static const std::vector<SelectionCase> cases = {
         {"everything", [](SelectionSettings&) {}},
         {"a filter", [](SelectionSettings& s) { s.filters = {"1"}; }},
-        {"two filters", [](SelectionSettings& s) { s.filters = {"_00", "9"}; }},
+        {"two filters",
+         [](SelectionSettings& s) {
+             s.filters = {"_00", "9"};
+         }},
         {"a skip string", [](SelectionSettings& s) { s.skip = {"5"}; }},
-        {"a filter and a skip string", [](SelectionSettings& s) {
+        {"a filter and a skip string",
+         [](SelectionSettings& s) {
              s.filters = {"case_0"};
              s.skip = {"3", "8"};
          }},
@@ -129,8 +133,9 @@ TEST(ShardPartition, PositionsCountSelectedCasesInNameOrder) {
         {{}, {4, 0}, {"golden_cleanup_session_empty", "golden_session_resume_empty", "golden_unknown_cmd"}},
         {{}, {1, 0}, runner_tests::golden_names},
         {{"deliver"}, {4, 1}, {"golden_list_empty", "golden_stop_nonexistent"}},
-        {{"deliver"}, {2, 0}, {"golden_cleanup_session_empty", "golden_session_resume_empty", "golden_stop_all",
-                               "golden_unknown_cmd"}},
+        {{"deliver"},
+         {2, 0},
+         {"golden_cleanup_session_empty", "golden_session_resume_empty", "golden_stop_all", "golden_unknown_cmd"}},
     };
     for (const Row& row : table) {
         RunTable run_table(rows);

@@ -23,9 +23,9 @@ TEST(ShardFrom, TakesTheNumbersInTheRunnersNumberSyntax) {
         std::string total, index;
         std::uint64_t shards, position;
     };
-    for (const Row& row : {Row{"1", "0", 1, 0}, Row{"5", "4", 5, 4}, Row{"+3", "02", 3, 2},
-                           Row{"18446744073709551615", "18446744073709551614", 18446744073709551615u,
-                               18446744073709551614u}}) {
+    for (const Row& row :
+         {Row{"1", "0", 1, 0}, Row{"5", "4", 5, 4}, Row{"+3", "02", 3, 2},
+          Row{"18446744073709551615", "18446744073709551614", 18446744073709551615u, 18446744073709551614u}}) {
         auto shard = shard_from(row.total, row.index);
         ASSERT_TRUE(shard) << shard.error();
         ASSERT_TRUE(shard.value().has_value());

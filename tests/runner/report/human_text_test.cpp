@@ -14,8 +14,8 @@ namespace {
 using engine::CaseDescriptor;
 using engine::CaseWithOutput;
 using engine::PanicExpectation;
-using testing::FakeOutput;
 using testing::bench_case;
+using testing::FakeOutput;
 using testing::plain_case;
 
 CaseDescriptor with(CaseDescriptor descriptor, void (*change)(CaseDescriptor&)) {
@@ -168,11 +168,9 @@ TEST(ResultsSection, SortsNamesByBytes) {
     // Upper case before lower case, a prefix before its extensions, and a
     // non-ASCII lead byte after every ASCII one.
     const std::vector<CaseWithOutput> cases = {
-        {row("b"), ""}, {row("\u00e9"), ""}, {row("a_1"), ""},
-        {row("a"), ""}, {row("B"), ""},
+        {row("b"), ""}, {row("\u00e9"), ""}, {row("a_1"), ""}, {row("a"), ""}, {row("B"), ""},
     };
-    EXPECT_EQ(section(cases, "failures"),
-              "\nfailures:\n\nfailures:\n    B\n    a\n    a_1\n    b\n    \u00e9\n");
+    EXPECT_EQ(section(cases, "failures"), "\nfailures:\n\nfailures:\n    B\n    a\n    a_1\n    b\n    \u00e9\n");
 }
 
 TEST(ResultsSection, ReplacesInvalidUtf8InOutput) {

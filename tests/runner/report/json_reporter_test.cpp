@@ -98,15 +98,14 @@ TEST(JsonReporter, ResultLinesPerOutcome) {
          "\"event\": \"ok\""},
         {"passed output shown on request", engine::Passed{}, std::nullopt, "hi\n", true, std::nullopt,
          "\"event\": \"ok\", \"stdout\": \"hi\\n\""},
-        {"failed output always shown", engine::Failed{}, std::nullopt, "\nthread 'x' panicked\n", false,
-         std::nullopt, "\"event\": \"failed\", \"stdout\": \"\\nthread 'x' panicked\\n\""},
+        {"failed output always shown", engine::Failed{}, std::nullopt, "\nthread 'x' panicked\n", false, std::nullopt,
+         "\"event\": \"failed\", \"stdout\": \"\\nthread 'x' panicked\\n\""},
         {"failed without output", engine::Failed{}, std::nullopt, "", true, std::nullopt, "\"event\": \"failed\""},
         {"message after stdout", engine::FailedWithMessage{"did \"not\" & \nfail"}, std::nullopt, "out", false,
          std::nullopt, "\"event\": \"failed\", \"stdout\": \"out\", \"message\": \"did \\\"not\\\" & \\nfail\""},
         {"time limit with reason", engine::TimeLimitExceeded{}, 2s, "slow\n", false, std::nullopt,
          "\"event\": \"failed\", \"exec_time\": 2, \"stdout\": \"slow\\n\", \"reason\": \"time limit exceeded\""},
-        {"ignored without message", engine::Ignored{}, std::nullopt, "", false, std::nullopt,
-         "\"event\": \"ignored\""},
+        {"ignored without message", engine::Ignored{}, std::nullopt, "", false, std::nullopt, "\"event\": \"ignored\""},
         {"ignored with message", engine::Ignored{}, std::nullopt, "", false, "not \"yet\"",
          "\"event\": \"ignored\", \"message\": \"not \\\"yet\\\"\""},
         {"ignored with an empty message keeps the member", engine::Ignored{}, std::nullopt, "", false, "",
@@ -158,8 +157,10 @@ TEST(JsonReporter, BenchLineHasNoTimeNorOutput) {
     state.show_output = true;
     engine::BenchSamples with_bytes{.median = 1234.5, .min = 1000, .max = 1500.25, .sum = 60000, .mb_per_second = 80};
     engine::BenchSamples without_bytes{.median = 0.25, .min = 0.25, .max = 0.25, .sum = 12.5, .mb_per_second = 0};
-    ASSERT_TRUE(reporter.case_result(report_for(case_named("b\"1"), engine::Measured{with_bytes}, 3s, "printed"), state));
-    ASSERT_TRUE(reporter.case_result(report_for(case_named("b2"), engine::Measured{without_bytes}, std::nullopt, ""), state));
+    ASSERT_TRUE(
+        reporter.case_result(report_for(case_named("b\"1"), engine::Measured{with_bytes}, 3s, "printed"), state));
+    ASSERT_TRUE(
+        reporter.case_result(report_for(case_named("b2"), engine::Measured{without_bytes}, std::nullopt, ""), state));
     EXPECT_EQ(output.text(),
               "{ \"type\": \"bench\", \"name\": \"b\\\"1\", \"median\": 1234.5, \"deviation\": 500.25, "
               "\"mib_per_second\": 80 }\n"
@@ -209,7 +210,8 @@ TEST(JsonReporter, WriteErrorsComeBack) {
     output.refuse_from_write = 0;
     JsonReporter reporter(output);
     EXPECT_FALSE(reporter.run_start(1, std::nullopt));
-    EXPECT_FALSE(reporter.case_result(report_for(case_named("c"), engine::Failed{}, std::nullopt, "x"), engine::RunState{}));
+    EXPECT_FALSE(
+        reporter.case_result(report_for(case_named("c"), engine::Failed{}, std::nullopt, "x"), engine::RunState{}));
     auto finished = reporter.run_finish(engine::RunState{});
     ASSERT_FALSE(finished);
     EXPECT_EQ(finished.error().kind, platform::IoErrorKind::BrokenPipe);

@@ -23,8 +23,8 @@ using testing::bench_case;
 using testing::FakeOutput;
 using testing::ignored_case;
 using testing::measured;
-using testing::report_for;
 using testing::plain_case;
+using testing::report_for;
 using testing::RunPlayer;
 
 const std::string ok_summary =
@@ -103,22 +103,23 @@ TEST(PrettyRun, SeveralWorkersWriteLabelWithResultInCompletionOrder) {
     run.finished(expected, FailedWithMessage{"test did not panic as expected"});
     run.finished(slow, TimeLimitExceeded{});
     run.finish();
-    EXPECT_EQ(output.shown(),
-              "\nrunning 5 tests\n"
-              "test fast ... ok\n"
-              "test slow has been running for over 60 seconds\n"
-              "test skipped ... ignored, needs a network\n"
-              "test bare ... ignored\n"
-              "test expected ... FAILED\n"
-              "test slow ... FAILED (time limit exceeded)\n"
-              "\nfailures:\n"
-              "\n---- expected stdout ----\nnote: test did not panic as expected\n"
-              "\nfailures:\n"
-              "    expected\n"
-              "\nfailures (time limit exceeded):\n"
-              "\nfailures (time limit exceeded):\n"
-              "    slow\n"
-              "\ntest result: FAILED. 1 passed; 2 failed; 2 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
+    EXPECT_EQ(
+        output.shown(),
+        "\nrunning 5 tests\n"
+        "test fast ... ok\n"
+        "test slow has been running for over 60 seconds\n"
+        "test skipped ... ignored, needs a network\n"
+        "test bare ... ignored\n"
+        "test expected ... FAILED\n"
+        "test slow ... FAILED (time limit exceeded)\n"
+        "\nfailures:\n"
+        "\n---- expected stdout ----\nnote: test did not panic as expected\n"
+        "\nfailures:\n"
+        "    expected\n"
+        "\nfailures (time limit exceeded):\n"
+        "\nfailures (time limit exceeded):\n"
+        "    slow\n"
+        "\ntest result: FAILED. 1 passed; 2 failed; 2 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
 }
 
 TEST(PrettyRun, FailuresSectionShowsCapturedOutputAndSortedNames) {
@@ -132,21 +133,22 @@ TEST(PrettyRun, FailuresSectionShowsCapturedOutputAndSortedNames) {
     run.run(plain_case("mm_silent"), Failed{});
     run.run(plain_case("aa_partial"), Failed{}, "no line end");
     EXPECT_FALSE(run.finish(2346ms));
-    EXPECT_EQ(output.shown(),
-              "\nrunning 4 tests\n"
-              "test zz_prints ... FAILED\n"
-              "test quiet_ok ... ok\n"
-              "test mm_silent ... FAILED\n"
-              "test aa_partial ... FAILED\n"
-              "\nfailures:\n"
-              "\n"
-              "---- zz_prints stdout ----\n\nthread 'zz_prints' panicked at a.cpp:1:2:\nboom\n\n"
-              "---- aa_partial stdout ----\nno line end\n"
-              "\nfailures:\n"
-              "    aa_partial\n"
-              "    mm_silent\n"
-              "    zz_prints\n"
-              "\ntest result: FAILED. 1 passed; 3 failed; 0 ignored; 0 measured; 4 filtered out; finished in 2.35s\n\n");
+    EXPECT_EQ(
+        output.shown(),
+        "\nrunning 4 tests\n"
+        "test zz_prints ... FAILED\n"
+        "test quiet_ok ... ok\n"
+        "test mm_silent ... FAILED\n"
+        "test aa_partial ... FAILED\n"
+        "\nfailures:\n"
+        "\n"
+        "---- zz_prints stdout ----\n\nthread 'zz_prints' panicked at a.cpp:1:2:\nboom\n\n"
+        "---- aa_partial stdout ----\nno line end\n"
+        "\nfailures:\n"
+        "    aa_partial\n"
+        "    mm_silent\n"
+        "    zz_prints\n"
+        "\ntest result: FAILED. 1 passed; 3 failed; 0 ignored; 0 measured; 4 filtered out; finished in 2.35s\n\n");
 }
 
 TEST(PrettyRun, OnlyTimeLimitFailuresWriteOnlyTheirSection) {
@@ -156,14 +158,15 @@ TEST(PrettyRun, OnlyTimeLimitFailuresWriteOnlyTheirSection) {
     run.start(1);
     run.run(plain_case("slow"), TimeLimitExceeded{}, "took its time\n");
     EXPECT_FALSE(run.finish());
-    EXPECT_EQ(output.shown(),
-              "\nrunning 1 test\n"
-              "test slow ... FAILED (time limit exceeded)\n"
-              "\nfailures (time limit exceeded):\n"
-              "\n---- slow stdout ----\ntook its time\n\n"
-              "\nfailures (time limit exceeded):\n"
-              "    slow\n"
-              "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
+    EXPECT_EQ(
+        output.shown(),
+        "\nrunning 1 test\n"
+        "test slow ... FAILED (time limit exceeded)\n"
+        "\nfailures (time limit exceeded):\n"
+        "\n---- slow stdout ----\ntook its time\n\n"
+        "\nfailures (time limit exceeded):\n"
+        "    slow\n"
+        "\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
 }
 
 TEST(PrettyRun, ShowOutputWithoutPassingCaseWritesEmptySuccesses) {
@@ -192,16 +195,17 @@ TEST(PrettyRun, ShowOutputListsSuccessesBeforeFailures) {
     run.run(plain_case("silent"), Passed{});
     run.run(plain_case("breaks"), Failed{}, "oops");
     EXPECT_FALSE(run.finish());
-    EXPECT_EQ(output.shown(),
-              "\nrunning 3 tests\n"
-              "test talks ... ok\n"
-              "test silent ... ok\n"
-              "test breaks ... FAILED\n"
-              "\nsuccesses:\n\n---- talks stdout ----\nhello\n\n"
-              "\nsuccesses:\n    silent\n    talks\n"
-              "\nfailures:\n\n---- breaks stdout ----\noops\n"
-              "\nfailures:\n    breaks\n"
-              "\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
+    EXPECT_EQ(
+        output.shown(),
+        "\nrunning 3 tests\n"
+        "test talks ... ok\n"
+        "test silent ... ok\n"
+        "test breaks ... FAILED\n"
+        "\nsuccesses:\n\n---- talks stdout ----\nhello\n\n"
+        "\nsuccesses:\n    silent\n    talks\n"
+        "\nfailures:\n\n---- breaks stdout ----\noops\n"
+        "\nfailures:\n    breaks\n"
+        "\ntest result: FAILED. 2 passed; 1 failed; 0 ignored; 0 measured; 0 filtered out; finished in 1.25s\n\n");
 }
 
 TEST(PrettyRun, BenchmarksArePaddedToTheNameWidth) {

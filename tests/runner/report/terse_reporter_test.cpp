@@ -21,8 +21,8 @@ using testing::bench_case;
 using testing::FakeOutput;
 using testing::ignored_case;
 using testing::measured;
-using testing::report_for;
 using testing::plain_case;
+using testing::report_for;
 using testing::RunPlayer;
 
 std::string summary(const std::string& word, int passed, int failed, int ignored, int measured_count = 0) {
@@ -42,9 +42,7 @@ std::string passing_run(int count) {
     return output.shown();
 }
 
-TEST(TerseRun, ZeroCasesPass) {
-    EXPECT_EQ(passing_run(0), "\nrunning 0 tests\n" + summary("ok", 0, 0, 0));
-}
+TEST(TerseRun, ZeroCasesPass) { EXPECT_EQ(passing_run(0), "\nrunning 0 tests\n" + summary("ok", 0, 0, 0)); }
 
 TEST(TerseRun, FullLineOfMarksEndsWithProgress) {
     const std::string line = std::string(87, '.');
@@ -157,7 +155,8 @@ TEST(TerseRun, LoneIgnoredCaseShowsItsMessageAfterTheSummary) {
          "i" + summary("ok", 0, 0, 1) + "test: skipped, ignore_message: needs a network\n\n",
          "one case, ignored with a message"},
         {{ignored_case("skipped", std::nullopt)}, "i" + summary("ok", 0, 0, 1), "no message, no line"},
-        {{ignored_case("skipped", "needs a network"), plain_case("other")}, "i." + summary("ok", 1, 0, 1),
+        {{ignored_case("skipped", "needs a network"), plain_case("other")},
+         "i." + summary("ok", 1, 0, 1),
          "more than one case announced"},
     };
     for (const auto& c : cases) {

@@ -56,7 +56,11 @@ TEST(JsonString, QuotesAndReplacesIllFormedUtf8) {
     const TextCase cases[] = {
         {"", "\"\"", "empty text"},
         {"a\"b", "\"a\\\"b\"", "escaped inside the quotes"},
-        {"a\xFF" "b", "\"a\xEF\xBF\xBD" "b\"", "a stray byte becomes U+FFFD"},
+        {"a\xFF"
+         "b",
+         "\"a\xEF\xBF\xBD"
+         "b\"",
+         "a stray byte becomes U+FFFD"},
         {"\xE2\x82", "\"\xEF\xBF\xBD\"", "a cut-off sequence becomes one U+FFFD"},
         {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\"", "an overlong form is two ill-formed bytes"},
         {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\"", "surrogates are not UTF-8"},

@@ -7,9 +7,7 @@
 namespace runner::test_support {
 
 EnvironmentChanges SlowYopScene::environment() const {
-    return {{"TMPDIR", temp_.path().string()},
-            {"SLOW_YOP_DIR", notes_.path().string()},
-            {"TEST_ALLOW_UNSTABLE", "1"}};
+    return {{"TMPDIR", temp_.path().string()}, {"SLOW_YOP_DIR", notes_.path().string()}, {"TEST_ALLOW_UNSTABLE", "1"}};
 }
 
 bool SlowYopScene::notes_arrive(std::string_view kind, std::size_t count, std::chrono::milliseconds limit) const {

@@ -13,11 +13,29 @@ std::string text_of(const Bytes& bytes) { return std::string(bytes.begin(), byte
 
 const std::vector<std::string>& steering_variables() {
     static const std::vector<std::string> names = {
-        "TEST_ALLOW_UNSTABLE", "TEST_NOCAPTURE", "TEST_SHUFFLE",   "TEST_SHUFFLE_SEED",     "TEST_THREADS",
-        "TEST_MIN_STACK",      "TEST_BACKTRACE", "TEST_TIME_UNIT", "TEST_TIME_INTEGRATION", "TEST_TIME_DOCTEST",
-        "TERM",                "TERMINFO",       "TERMINFO_DIRS",  "MSYSCON",               "YOP_BINARY",
-        "GOLDEN_UPDATE",       "TEST_TOTAL_SHARDS", "TEST_SHARD_INDEX", "TEST_SHARD_STATUS_FILE", "XML_OUTPUT_FILE",
-        "TESTBRIDGE_TEST_ONLY", "TEST_PREMATURE_EXIT_FILE", "TEST_TMPDIR",
+        "TEST_ALLOW_UNSTABLE",
+        "TEST_NOCAPTURE",
+        "TEST_SHUFFLE",
+        "TEST_SHUFFLE_SEED",
+        "TEST_THREADS",
+        "TEST_MIN_STACK",
+        "TEST_BACKTRACE",
+        "TEST_TIME_UNIT",
+        "TEST_TIME_INTEGRATION",
+        "TEST_TIME_DOCTEST",
+        "TERM",
+        "TERMINFO",
+        "TERMINFO_DIRS",
+        "MSYSCON",
+        "YOP_BINARY",
+        "GOLDEN_UPDATE",
+        "TEST_TOTAL_SHARDS",
+        "TEST_SHARD_INDEX",
+        "TEST_SHARD_STATUS_FILE",
+        "XML_OUTPUT_FILE",
+        "TESTBRIDGE_TEST_ONLY",
+        "TEST_PREMATURE_EXIT_FILE",
+        "TEST_TMPDIR",
     };
     return names;
 }

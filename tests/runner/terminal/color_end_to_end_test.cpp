@@ -121,8 +121,8 @@ TEST_F(ColorEndToEnd, TerseMarksAreColoredInAFileUnderAlways) {
 }
 
 TEST_F(ColorEndToEnd, TimesAreColoredByTheirLimits) {
-    const std::vector<std::string> arguments = {"-Z",    "unstable-options", "--report-time", "--color",
-                                                "always", "--test-threads",   "1",             "passes"};
+    const std::vector<std::string> arguments = {
+        "-Z", "unstable-options", "--report-time", "--color", "always", "--test-threads", "1", "passes"};
     const EnvironmentChanges unlocked = with(xterm, {{"TEST_ALLOW_UNSTABLE", "1"}});
     const Sequences& s = sequences_;
     struct Case {
@@ -130,9 +130,9 @@ TEST_F(ColorEndToEnd, TimesAreColoredByTheirLimits) {
         std::string time;
     };
     const Case cases[] = {
-        {"0,0", s.red_text(" <T.TTTs>")},              // at the critical time
-        {"0,1000000", s.yellow_text(" <T.TTTs>")},     // at the warn time
-        {"1000000,1000000", " <T.TTTs>"},              // under both: uncoloured
+        {"0,0", s.red_text(" <T.TTTs>")},           // at the critical time
+        {"0,1000000", s.yellow_text(" <T.TTTs>")},  // at the warn time
+        {"1000000,1000000", " <T.TTTs>"},           // under both: uncoloured
     };
     for (const Case& c : cases) {
         std::string output = run_to_file(arguments, with(unlocked, {{"TEST_TIME_UNIT", c.limits}}));
@@ -141,16 +141,16 @@ TEST_F(ColorEndToEnd, TimesAreColoredByTheirLimits) {
     }
 
     // Never coloured without colour, even at the critical time.
-    std::string plain = run_to_file({"-Z", "unstable-options", "--report-time", "--color", "never", "--test-threads",
-                                     "1", "passes"},
-                                    with(unlocked, {{"TEST_TIME_UNIT", "0,0"}}));
+    std::string plain =
+        run_to_file({"-Z", "unstable-options", "--report-time", "--color", "never", "--test-threads", "1", "passes"},
+                    with(unlocked, {{"TEST_TIME_UNIT", "0,0"}}));
     EXPECT_NE(plain.find("test passes ... ok <T.TTTs>\n"), std::string::npos) << plain;
 }
 
 TEST_F(ColorEndToEnd, TimeLimitFailureIsRed) {
-    std::string output = run_to_file(
-        {"-Z", "unstable-options", "--ensure-time", "--color", "always", "--test-threads", "1", "passes"},
-        with(xterm, {{"TEST_ALLOW_UNSTABLE", "1"}, {"TEST_TIME_UNIT", "0,0"}}));
+    std::string output =
+        run_to_file({"-Z", "unstable-options", "--ensure-time", "--color", "always", "--test-threads", "1", "passes"},
+                    with(xterm, {{"TEST_ALLOW_UNSTABLE", "1"}, {"TEST_TIME_UNIT", "0,0"}}));
     const Sequences& s = sequences_;
     const std::string line =
         "test passes ... " + s.red_text("FAILED (time limit exceeded)") + s.red_text(" <T.TTTs>") + "\n";
@@ -169,7 +169,8 @@ TEST_F(ColorEndToEnd, NoSequencesWithoutAUsableDescriptionOrWithoutColor) {
         {"unknown terminal", {"--color", "always"}, {{"TERM", "no-such-terminal"}}},
         {"no TERM", {"--color", "always"}, {}},
         {"no TERM under mintty", {"--color", "always"}, {{"MSYSCON", "mintty.exe"}}},
-        {"unreadable description", {"--color", "always"},
+        {"unreadable description",
+         {"--color", "always"},
          {{"TERM", "broken"}, {"TERMINFO", (directory_.path() / "db").string()}}},
     };
     directory_.write_file("db/b/broken", "\x1a\x01 not a description");

@@ -113,7 +113,8 @@ std::string compile(const CompiledEntry& entry) {
     put16(bytes, static_cast<std::int32_t>(values.size() + names.size()));
     for (const auto& [name, value] : entry.extended_booleans) bytes += value ? '\1' : '\0';
     align(bytes);
-    for (const auto& [name, value] : entry.extended_numbers) entry.wide_numbers ? put32(bytes, value) : put16(bytes, value);
+    for (const auto& [name, value] : entry.extended_numbers)
+        entry.wide_numbers ? put32(bytes, value) : put16(bytes, value);
     for (std::int32_t offset : value_offsets) put16(bytes, offset);
     for (std::int32_t offset : name_offsets) put16(bytes, offset);
     bytes += values;
@@ -126,7 +127,8 @@ CompiledEntry color_terminal_entry(bool wide_numbers) {
     entry.names = "testterm|test terminal with colours";
     entry.wide_numbers = wide_numbers;
     entry.booleans = {{"am", true}, {"xenl", true}, {"km", false}, {"bce", true}};
-    entry.numbers = {{"cols", 80}, {"lines", 24}, {"colors", wide_numbers ? 256 : 8}, {"pairs", wide_numbers ? 65536 : 64}};
+    entry.numbers = {
+        {"cols", 80}, {"lines", 24}, {"colors", wide_numbers ? 256 : 8}, {"pairs", wide_numbers ? 65536 : 64}};
     entry.strings = {
         {"bold", "\x1b[1m"},
         {"sgr0", "\x1b(B\x1b[m"},

@@ -20,7 +20,7 @@ struct CompiledEntry {
     std::string names = "test|test terminal";
     bool wide_numbers = false;
     std::vector<std::pair<std::string, bool>> booleans;
-    std::vector<std::pair<std::string, std::int32_t>> numbers;  // -1 absent, -2 cancelled
+    std::vector<std::pair<std::string, std::int32_t>> numbers;                // -1 absent, -2 cancelled
     std::vector<std::pair<std::string, std::optional<std::string>>> strings;  // nullopt: cancelled
 
     // User-defined capabilities, in the extended section when any is given.

@@ -26,11 +26,11 @@ TEST(ConsoleAttributes, AttributeHoldsForegroundLowAndBackgroundHigh) {
         std::uint16_t attribute;
     };
     const Case cases[] = {
-        {{7, 0}, 0x07},    // the usual default: white on black
-        {{1, 0}, 0x04},    // red
-        {{2, 4}, 0x12},    // green on blue
-        {{3, 8}, 0x86},    // a bright background sets 0x80
-        {{14, 1}, 0x4B},   // bright yellow on red
+        {{7, 0}, 0x07},   // the usual default: white on black
+        {{1, 0}, 0x04},   // red
+        {{2, 4}, 0x12},   // green on blue
+        {{3, 8}, 0x86},   // a bright background sets 0x80
+        {{14, 1}, 0x4B},  // bright yellow on red
         {{15, 15}, 0xFF},
     };
     for (const Case& c : cases) {
@@ -79,10 +79,9 @@ std::string attribute_entry(std::uint16_t attribute) {
 // A console whose attribute reads as `initial` (or cannot be read) and whose
 // changes land in the journal.
 ConsoleAccess journal_console(Journal* journal, std::optional<std::uint16_t> initial) {
-    return ConsoleAccess{.read_attribute = [initial] { return initial; },
-                         .set_attribute = [journal](std::uint16_t attribute) {
-                             journal->push_back(attribute_entry(attribute));
-                         }};
+    return ConsoleAccess{
+        .read_attribute = [initial] { return initial; },
+        .set_attribute = [journal](std::uint16_t attribute) { journal->push_back(attribute_entry(attribute)); }};
 }
 
 TEST(ConsoleTerminal, ColorsAWordWithTheMappedAttributesAndRestoresTheConsolesOwn) {
@@ -107,8 +106,8 @@ TEST(ConsoleTerminal, ColorsAWordWithTheMappedAttributesAndRestoresTheConsolesOw
         // As a reporter operation writes it: the word, then the operation's one flush.
         ASSERT_TRUE(report::flushed(terminal, report::write_colored(terminal, true, "ok", c.color))) << c.why;
         // Each change flushes first, so that earlier text keeps the colour it was written in.
-        const Journal expected = {"flush", attribute_entry(c.colored), "ok", "flush", attribute_entry(c.restored),
-                                  "flush"};
+        const Journal expected = {"flush", attribute_entry(c.colored),  "ok",
+                                  "flush", attribute_entry(c.restored), "flush"};
         EXPECT_EQ(journal, expected) << c.why;
     }
 }
@@ -135,24 +134,24 @@ TEST(ConsoleTerminal, ChangesReportSuccessAndTheConsoleIsReadOnlyOnce) {
 TEST(ConsoleTerminal, StandsInOnlyWhenNoDescriptionIsFound) {
     Journal journal;
     TerminalEnvironment no_term{};
-    auto console = open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term,
-                                        journal_console(&journal, 0x07));
+    auto console =
+        open_terminal_output(std::make_unique<JournalOutput>(&journal), no_term, journal_console(&journal, 0x07));
     ASSERT_NE(dynamic_cast<ConsoleTerminal*>(console.get()), nullptr);
     ASSERT_TRUE(report::flushed(*console, report::write_colored(*console, true, "FAILED", 1)));
     EXPECT_EQ(journal, (Journal{"flush", "attribute 0x04", "FAILED", "flush", "attribute 0x07", "flush"}));
 
     journal.clear();
     TerminalEnvironment mintty{.term = "no-such-terminal", .msyscon = "mintty.exe"};
-    auto builtin = open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty,
-                                        journal_console(&journal, 0x07));
+    auto builtin =
+        open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty, journal_console(&journal, 0x07));
     ASSERT_TRUE(report::flushed(*builtin, report::write_colored(*builtin, true, "ok", 2)));
     EXPECT_EQ(journal, (Journal{"\x1b[32m", "ok", "\x1b[0m", "flush"}));
 
     // Without TERM mintty's built-in description does not apply either.
     journal.clear();
     TerminalEnvironment mintty_without_term{.msyscon = "mintty.exe"};
-    auto console_under_mintty = open_terminal_output(std::make_unique<JournalOutput>(&journal),
-                                                     mintty_without_term, journal_console(&journal, 0x07));
+    auto console_under_mintty = open_terminal_output(std::make_unique<JournalOutput>(&journal), mintty_without_term,
+                                                     journal_console(&journal, 0x07));
     ASSERT_NE(dynamic_cast<ConsoleTerminal*>(console_under_mintty.get()), nullptr);
 
     journal.clear();

@@ -3,10 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <sys/wait.h>
 
 #include "runner/terminal/terminfo_expand.hpp"
 #include "runner/terminal/terminfo_search.hpp"
@@ -72,7 +72,8 @@ std::optional<TputAnswers> ask_tput(const std::filesystem::path& directory, cons
         std::string_view record = rest.substr(0, record_end);
         std::size_t mark = record.rfind('\036');
         if (mark == std::string_view::npos) return std::nullopt;
-        answers.push_back({std::string(record.substr(0, mark)), std::atoi(std::string(record.substr(mark + 1)).c_str())});
+        answers.push_back(
+            {std::string(record.substr(0, mark)), std::atoi(std::string(record.substr(mark + 1)).c_str())});
         rest.remove_prefix(record_end + 1);
     }
     if (answers.size() != 3 && answers.size() != 4) return std::nullopt;

@@ -130,8 +130,8 @@ TEST(TerminfoMutations, RandomCapabilityStringsExpandOrFailCleanly) {
     int expanded = 0;
     int failed = 0;
     TerminfoVariables variables;
-    const std::vector<TerminfoValue> parameters{TerminfoValue{3}, TerminfoValue{std::string("text")},
-                                                TerminfoValue{-1}, TerminfoValue{INT32_MAX}};
+    const std::vector<TerminfoValue> parameters{TerminfoValue{3}, TerminfoValue{std::string("text")}, TerminfoValue{-1},
+                                                TerminfoValue{INT32_MAX}};
     for (int round = 0; round < 20000; ++round) {
         std::string capability;
         for (std::size_t n = mutator.below(40); n > 0; --n) capability += alphabet[mutator.below(alphabet.size())];

@@ -39,7 +39,8 @@ TEST(SipHash, OneThreeWithTheReferenceKey) {
         {8, 0x369095118d299a8eULL},  {9, 0x25a48eb36c063de4ULL},  {15, 0xd320d86d2a519956ULL},
         {16, 0xcc4fdd1a7d908b66ULL}, {63, 0x9d199062b7bbb3a8ULL},
     };
-    for (const Vector& v : vectors) EXPECT_EQ(sip_hash(reference_key, 1, 3, counting_bytes(v.length)), v.hash) << v.length;
+    for (const Vector& v : vectors)
+        EXPECT_EQ(sip_hash(reference_key, 1, 3, counting_bytes(v.length)), v.hash) << v.length;
 }
 
 TEST(SipHash, OneThreeWithTheZeroKey) {

@@ -39,10 +39,9 @@ TEST(UnifiedDiff, ShowsEachDifferenceWithThreeLinesOfContextAndLineNumbers) {
         {"removed at the end", "a\nb\nc\n", "a\nb\n", head + "@@ -1,3 +1,2 @@\n a\n b\n-c\n"},
         {"added to an empty text", "", "x\n", head + "@@ -0,0 +1,1 @@\n+x\n"},
         {"everything removed", "x\ny\n", "", head + "@@ -1,2 +0,0 @@\n-x\n-y\n"},
-        {"added far from the start: the empty side gives the line before", numbered_lines(8),
-         numbered_lines(8) + "9\n", head + "@@ -6,3 +6,4 @@\n 6\n 7\n 8\n+9\n"},
-        {"two changes in one text", "a\nb\nc\nd\n", "a\nx\nc\ny\n",
-         head + "@@ -1,4 +1,4 @@\n a\n-b\n+x\n c\n-d\n+y\n"},
+        {"added far from the start: the empty side gives the line before", numbered_lines(8), numbered_lines(8) + "9\n",
+         head + "@@ -6,3 +6,4 @@\n 6\n 7\n 8\n+9\n"},
+        {"two changes in one text", "a\nb\nc\nd\n", "a\nx\nc\ny\n", head + "@@ -1,4 +1,4 @@\n a\n-b\n+x\n c\n-d\n+y\n"},
         {"CRLF against LF: the ends are shown", "a\r\nb\r\n", "a\nb\r\n",
          head + "@@ -1,2 +1,2 @@\n-a\\r\\n\n+a\\n\n b\n"},
         {"a line that differs in more than its end shows no ends", "a\r\n", "b\n", head + "@@ -1,1 +1,1 @@\n-a\n+b\n"},
@@ -54,15 +53,16 @@ TEST(UnifiedDiff, ShowsEachDifferenceWithThreeLinesOfContextAndLineNumbers) {
          head + "@@ -1,2 +1,2 @@\n a\n-old\n\\ No newline at end of file\n+new\n\\ No newline at end of file\n"},
         {"a common last line without a line end", "x\nend", "y\nend",
          head + "@@ -1,2 +1,2 @@\n-x\n+y\n end\n\\ No newline at end of file\n"},
-        {"changes six equal lines apart share a hunk", numbered_lines(30, {{10, "a"}, {17, "b"}}),
-         numbered_lines(30),
+        {"changes six equal lines apart share a hunk", numbered_lines(30, {{10, "a"}, {17, "b"}}), numbered_lines(30),
          head + "@@ -7,14 +7,14 @@\n 7\n 8\n 9\n-a\n+10\n 11\n 12\n 13\n 14\n 15\n 16\n-b\n+17\n 18\n 19\n 20\n"},
         {"changes seven equal lines apart get a hunk each", numbered_lines(30, {{10, "a"}, {18, "b"}}),
          numbered_lines(30),
-         head + "@@ -7,7 +7,7 @@\n 7\n 8\n 9\n-a\n+10\n 11\n 12\n 13\n@@ -15,7 +15,7 @@\n 15\n 16\n 17\n-b\n+18\n 19\n 20\n 21\n"},
+         head + "@@ -7,7 +7,7 @@\n 7\n 8\n 9\n-a\n+10\n 11\n 12\n 13\n@@ -15,7 +15,7 @@\n 15\n 16\n 17\n-b\n+18\n 19\n "
+                "20\n 21\n"},
         {"distant hunks in a large text", numbered_lines(20000, {{10, "ten"}}),
          numbered_lines(20000, {{19990, "late"}}),
-         head + "@@ -7,7 +7,7 @@\n 7\n 8\n 9\n-ten\n+10\n 11\n 12\n 13\n@@ -19987,7 +19987,7 @@\n 19987\n 19988\n 19989\n-19990\n+late\n 19991\n 19992\n 19993\n"},
+         head + "@@ -7,7 +7,7 @@\n 7\n 8\n 9\n-ten\n+10\n 11\n 12\n 13\n@@ -19987,7 +19987,7 @@\n 19987\n 19988\n "
+                "19989\n-19990\n+late\n 19991\n 19992\n 19993\n"},
     };
     for (const DiffRow& row : rows) EXPECT_EQ(unified_diff(row.expected, row.actual), row.diff) << row.why;
 }
@@ -107,8 +107,8 @@ std::string one_letter_lines(const std::string& letters) {
 
 TEST(UnifiedDiff, IsAShortestScriptThatRebuildsBothTexts) {
     const std::pair<std::string, std::string> rows[] = {
-        {"abcabba", "cbabac"}, {"abab", "baba"}, {"aaa", "aaaa"}, {"abc", "xyz"},
-        {"abcdefg", "gfedcba"}, {"aabbaabb", "abababab"}, {"x", "axa"}, {"abcd", "acbd"},
+        {"abcabba", "cbabac"},  {"abab", "baba"},         {"aaa", "aaaa"}, {"abc", "xyz"},
+        {"abcdefg", "gfedcba"}, {"aabbaabb", "abababab"}, {"x", "axa"},    {"abcd", "acbd"},
     };
     for (const auto& [from, to] : rows) {
         SCOPED_TRACE(from + " to " + to);

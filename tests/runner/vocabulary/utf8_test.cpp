@@ -92,7 +92,8 @@ TEST(DebugForm, BytesAndQuotedText) {
     EXPECT_EQ(debug_form(Bytes{}), "[]");
     EXPECT_EQ(debug_form(Bytes{120, 10}), "[120, 10]");
     EXPECT_EQ(debug_form(-3), "-3");
-    EXPECT_EQ(quoted_form(std::string("a\"b\\c\t\r\n\0\x01\x7f\xC3\xA9", 13)), "\"a\\\"b\\\\c\\t\\r\\n\\0\\u{1}\\u{7f}\xC3\xA9\"");
+    EXPECT_EQ(quoted_form(std::string("a\"b\\c\t\r\n\0\x01\x7f\xC3\xA9", 13)),
+              "\"a\\\"b\\\\c\\t\\r\\n\\0\\u{1}\\u{7f}\xC3\xA9\"");
 }
 
 }  // namespace

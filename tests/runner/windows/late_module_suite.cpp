@@ -15,7 +15,8 @@ namespace {
 runner::EntryResult loads_a_module_that_prints() {
     HMODULE module = ::LoadLibraryW(L"late_module.dll");
     if (module == nullptr) throw std::string("late_module.dll could not be loaded");
-    auto print = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(::GetProcAddress(module, "print_from_late_module")));
+    auto print =
+        reinterpret_cast<int (*)()>(reinterpret_cast<void*>(::GetProcAddress(module, "print_from_late_module")));
     if (print == nullptr || print() != 0) throw std::string("print_from_late_module failed");
     return std::nullopt;
 }
