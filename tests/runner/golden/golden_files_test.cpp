@@ -24,6 +24,7 @@ using runner::golden::GoldenFolder;
 using runner::golden::record_golden_file;
 using runner::golden::ToolRun;
 using runner::test_support::capture_failure;
+using runner::test_support::entry_names;
 using runner::test_support::Raised;
 using runner::test_support::ScopedEnvironment;
 using runner::test_support::TemporaryDirectory;
@@ -34,13 +35,6 @@ std::string text_of(const fs::path& file) {
     auto bytes = runner::platform::read_file(file);
     if (!bytes) return "<unreadable>";
     return std::string(bytes.value().begin(), bytes.value().end());
-}
-
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(runner::platform::write_file(file, text)); }
@@ -133,7 +127,7 @@ TEST_F(GoldenFolderTest, ChecksRecordInsteadOfComparingUnderGoldenUpdate) {
     const ToolRun changed{.code = -4, .signal = {}, .stdout_bytes = {}, .stderr_bytes = {}};
     EXPECT_EQ(failure_of([&] { folder_.check_exit_code(changed, "k"); }), "<passed>");
     EXPECT_EQ(text_of(folder_.file("k", ".exitcode")), "-4\n");
-    EXPECT_EQ(entries_of(directory_.path()), (std::vector<std::string>{"k.exitcode", "k.stdout"}));
+    EXPECT_EQ(entry_names(directory_.path()), (std::vector<std::string>{"k.exitcode", "k.stdout"}));
 }
 
 TEST(RecordGoldenFile, LeavesAFileThatHoldsTheContentUntouched) {
@@ -150,7 +144,7 @@ TEST(RecordGoldenFile, LeavesAFileThatHoldsTheContentUntouched) {
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(fs::last_write_time(file), old_time);
-    EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"same.stdout"});
+    EXPECT_EQ(entry_names(directory.path()), std::vector<std::string>{"same.stdout"});
 }
 
 // Recording a differing file goes through platform::save_whole_file, whose
@@ -165,7 +159,7 @@ TEST(RecordGoldenFile, LeavesASymbolicLinkWhoseFileHoldsTheContent) {
 
     EXPECT_EQ(failure_of([&] { record_golden_file(link, "shared\n"); }), "<passed>");
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(entries_of(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
+    EXPECT_EQ(entry_names(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
 }
 
 // Takes away the right to write into folders: a mode without write bits, and
@@ -209,7 +203,7 @@ TEST(RecordGoldenFile, AMissingOrReadOnlyFolderFailsTheCaseNamingTheFileAndTheEr
     }
     EXPECT_EQ(message, "cannot rewrite golden file " + file.string() + ": Permission denied (os error 13)");
     EXPECT_EQ(text_of(file), "old\n");
-    EXPECT_EQ(entries_of(folder), std::vector<std::string>{"k.stdout"});
+    EXPECT_EQ(entry_names(folder), std::vector<std::string>{"k.stdout"});
 }
 
 }  // namespace

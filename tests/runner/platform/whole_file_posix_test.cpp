@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,14 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using runner::platform::save_whole_file;
+using runner::test_support::entry_names;
 using runner::test_support::TemporaryDirectory;
-
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SaveWholeFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     TemporaryDirectory directory;
@@ -38,7 +31,7 @@ TEST(SaveWholeFile, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
     EXPECT_FALSE(fs::is_symlink(link));
     EXPECT_EQ(directory.read_file("golden/k.stdout"), "own\n");
     EXPECT_EQ(directory.read_file("shared.stdout"), "shared\n");
-    EXPECT_EQ(entries_of(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
+    EXPECT_EQ(entry_names(directory.path() / "golden"), std::vector<std::string>{"k.stdout"});
 }
 
 // A write that fails half way, as on a full disk (here the file size limit
@@ -61,7 +54,7 @@ TEST(SaveWholeFile, AFailedWriteLeavesTheFileAndNoTemporaryFile) {
     ASSERT_FALSE(saved);
     EXPECT_EQ(display_text(saved.error()), "File too large (os error 27)");
     EXPECT_EQ(directory.read_file("k.stdout"), "old\n");
-    EXPECT_EQ(entries_of(directory.path()), std::vector<std::string>{"k.stdout"});
+    EXPECT_EQ(entry_names(directory.path()), std::vector<std::string>{"k.stdout"});
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,14 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using runner::platform::IoErrorKind;
 using runner::platform::save_whole_file;
+using runner::test_support::entry_names;
 using runner::test_support::TemporaryDirectory;
-
-std::vector<std::string> entries_of(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 TEST(SaveWholeFile, LeavesExactlyTheBytesAndNothingBeside) {
     struct Row {
@@ -46,7 +39,7 @@ TEST(SaveWholeFile, LeavesExactlyTheBytesAndNothingBeside) {
         if (row.before) folder.write_file("test.xml", *row.before);
         ASSERT_TRUE(save_whole_file(folder.path() / "test.xml", row.bytes));
         EXPECT_EQ(folder.read_file("test.xml"), row.bytes);
-        EXPECT_EQ(entries_of(folder.path()), std::vector<std::string>{"test.xml"});
+        EXPECT_EQ(entry_names(folder.path()), std::vector<std::string>{"test.xml"});
     }
 }
 
@@ -60,7 +53,7 @@ TEST(SaveWholeFile, PutsANewFileInThePlaceInsteadOfRewritingTheOldOne) {
     ASSERT_TRUE(save_whole_file(file, "new\n"));
     EXPECT_EQ(folder.read_file("k.stdout"), "new\n");
     EXPECT_EQ(folder.read_file("old_name"), "old\n");
-    EXPECT_EQ(entries_of(folder.path()), (std::vector<std::string>{"k.stdout", "old_name"}));
+    EXPECT_EQ(entry_names(folder.path()), (std::vector<std::string>{"k.stdout", "old_name"}));
 }
 
 TEST(SaveWholeFile, AMissingFolderIsAnErrorThatLeavesNothing) {
@@ -68,7 +61,7 @@ TEST(SaveWholeFile, AMissingFolderIsAnErrorThatLeavesNothing) {
     auto saved = save_whole_file(folder.path() / "missing" / "test.xml", "bytes");
     ASSERT_FALSE(saved);
     EXPECT_EQ(saved.error().kind, IoErrorKind::NotFound);
-    EXPECT_TRUE(entries_of(folder.path()).empty());
+    EXPECT_TRUE(entry_names(folder.path()).empty());
 }
 
 // What a killed writer left beside the file is another's, and stays.
@@ -80,7 +73,7 @@ TEST(SaveWholeFile, LeavesTheHiddenFilesOfOtherWritersAlone) {
     EXPECT_EQ(folder.read_file("test.xml"), "mine");
     EXPECT_EQ(folder.read_file(".test.xml.tmpABC123"), "another writer's");
     EXPECT_EQ(folder.read_file(".test.xml.partial"), "an older writer's");
-    EXPECT_EQ(entries_of(folder.path()).size(), 3u);
+    EXPECT_EQ(entry_names(folder.path()).size(), 3u);
 }
 
 }  // namespace
