@@ -16,7 +16,13 @@ Configures and builds a Release build in build-release, then measures:
   (f) that floor against GoogleTest in one process: the best ratio (d) can
       reach while each case has a thread of its own.
 
-    python3 bench/cases_compare.py [--pairs N] [--work-pairs N] [--skip-build]
+With --scaling, then also:
+  (g) 1,000, 10,000 and 100,000 trivial cases, 2 workers, each against the
+      thread-per-case floor of the same count: the time and peak memory of
+      a case, which should not grow with the suite's size (the 100,000-case
+      suite takes minutes more to build).
+
+    python3 bench/cases_compare.py [--pairs N] [--work-pairs N] [--skip-build] [--scaling]
 
 With --smoke BIN_DIR it builds nothing and runs each comparison once, with
 what BIN_DIR holds of the small suites every build compiles (the *_smoke
@@ -42,6 +48,7 @@ TRIVIAL_COUNT = 10_000
 WORK_COUNT = 1_000
 SMOKE_TRIVIAL_COUNT = 20
 SMOKE_WORK_COUNT = 5
+SCALING_SUITES = {1_000: "cases_runner_trivial_1k", 10_000: "cases_runner_trivial", 100_000: "cases_runner_trivial_100k"}
 
 
 def quiet_environment():
@@ -67,6 +74,7 @@ def main():
     parser.add_argument("--work-pairs", type=int, default=30, help="measured pairs of (c) and (d)")
     parser.add_argument("--skip-build", action="store_true",
                         help="measure what build-release holds now (e.g. to compare with a later build)")
+    parser.add_argument("--scaling", action="store_true", help="also (g): the cost of a case from 1,000 to 100,000")
     parser.add_argument("--smoke", metavar="BIN_DIR", type=pathlib.Path,
                         help="run each comparison once on the small suites in BIN_DIR; build nothing")
     args = parser.parse_args()
@@ -79,7 +87,7 @@ def main():
         warmup = 0
     else:
         if not args.skip_build:
-            paired.build_release(TARGETS)
+            paired.build_release(TARGETS + (list(SCALING_SUITES.values()) if args.scaling else []))
         bin_dir = BUILD / "bin"
         warmup = 2
     paired.MEASURE_CHILD = str(bin_dir / "measure_child")
@@ -124,6 +132,18 @@ def main():
     paired.print_pair(f"(f) {work_count:,} cases of ~1 ms CPU: thread-per-case floor (2 at a time) / GoogleTest",
                       "thread floor with the work, 2 at a time", "GoogleTest", a, b, ratios, per_item=work_count)
     print()
+    if args.scaling:
+        scaling = {trivial_count: suite("cases_runner_trivial")} if args.smoke else {
+            count: bin_dir / name for count, name in SCALING_SUITES.items()}
+        for count, program in scaling.items():
+            # The largest suite runs for seconds; a few pairs weigh enough.
+            pairs = max(1, args.pairs // (10 if count > 10_000 else 1))
+            a, b, ratios = measure_pair([program, "--test-threads", "2"], [bin_dir / "thread_floor", count], pairs)
+            paired.print_pair(f"(g) {count:,} trivial cases, 2 workers: runner / thread-per-case floor",
+                              "runner --test-threads 2", "thread floor, 2 at a time", a, b, ratios, per_item=count)
+            print(f"  peak per case: runner {a.peak_mib() * 1024 * 1024 / count:,.0f} bytes, "
+                  f"floor {b.peak_mib() * 1024 * 1024 / count:,.0f} bytes")
+            print()
     print(paired.load_text())
 
 
