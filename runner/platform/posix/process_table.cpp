@@ -39,25 +39,24 @@ bool read_entry(int proc, const char* pid_text, ProcessEntry& entry) {
 // Calls `each` with the name of every numbered entry of the directory `fd`
 // (processes in /proc, threads in a task folder); takes `fd` over.
 template <class Each>
-bool for_each_numbered_entry(int fd, Each each) {
-    if (fd < 0) return false;
+void for_each_numbered_entry(int fd, Each each) {
+    if (fd < 0) return;
     DIR* listing = ::fdopendir(fd);
     if (listing == nullptr) {
         ::close(fd);
-        return false;
+        return;
     }
     while (const dirent* entry = ::readdir(listing))
         if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9') each(::dirfd(listing), entry->d_name);
     ::closedir(listing);
-    return true;
 }
 
-// Appends the pids of a "children" file ("12 34 ") to `children`; false when
-// the file cannot be opened.
-bool read_child_list(int task_folder, const char* tid_text, std::vector<pid_t>& children) {
+// Appends the pids of a thread's "children" file ("12 34 ") to `children`;
+// nothing when the thread has ended meanwhile.
+void read_child_list(int task_folder, const char* tid_text, std::vector<pid_t>& children) {
     std::string path = std::string(tid_text) + "/children";
     int fd = ::openat(task_folder, path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
+    if (fd < 0) return;
     std::string text;
     char chunk[512];
     for (;;) {
@@ -75,7 +74,6 @@ bool read_child_list(int task_folder, const char* tid_text, std::vector<pid_t>& 
         children.push_back(static_cast<pid_t>(pid));
         cursor = end;
     }
-    return true;
 }
 
 // Whether the kernel keeps child lists: a thread's own list exists while the
@@ -100,7 +98,7 @@ std::vector<pid_t> children_of_this_process() {
     std::vector<pid_t> children;
     if (kernel_lists_children()) {
         for_each_numbered_entry(::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC),
-                                [&](int tasks, const char* tid) { (void)read_child_list(tasks, tid, children); });
+                                [&](int tasks, const char* tid) { read_child_list(tasks, tid, children); });
         return children;
     }
     const pid_t self = ::getpid();
