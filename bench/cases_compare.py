@@ -133,16 +133,21 @@ def main():
                       "thread floor with the work, 2 at a time", "GoogleTest", a, b, ratios, per_item=work_count)
     print()
     if args.scaling:
-        scaling = {trivial_count: suite("cases_runner_trivial")} if args.smoke else {
+        scaling = {1: bin_dir / "cases_runner_one", trivial_count: suite("cases_runner_trivial")} if args.smoke else {
             count: bin_dir / name for count, name in SCALING_SUITES.items()}
+        smaller = None  # (count, peak MiB) of the previous size
         for count, program in scaling.items():
             # The largest suite runs for seconds; a few pairs weigh enough.
             pairs = max(1, args.pairs // (10 if count > 10_000 else 1))
             a, b, ratios = measure_pair([program, "--test-threads", "2"], [bin_dir / "thread_floor", count], pairs)
             paired.print_pair(f"(g) {count:,} trivial cases, 2 workers: runner / thread-per-case floor",
                               "runner --test-threads 2", "thread floor, 2 at a time", a, b, ratios, per_item=count)
-            print(f"  peak per case: runner {a.peak_mib() * 1024 * 1024 / count:,.0f} bytes, "
-                  f"floor {b.peak_mib() * 1024 * 1024 / count:,.0f} bytes")
+            # The peak of a small suite is mostly the program itself; what a
+            # case adds shows between two sizes.
+            if smaller:
+                added = (a.peak_mib() - smaller[1]) * 1024 * 1024 / (count - smaller[0])
+                print(f"  peak memory each case adds over the {smaller[0]:,}-case suite: {added:,.0f} bytes")
+            smaller = (count, a.peak_mib())
             print()
     print(paired.load_text())
 
