@@ -34,7 +34,8 @@ def case_source(framework, body, names):
     return "\n".join(lines) + "\n"
 
 
-RUNNER_MAIN = """#include "runner/runner.hpp"
+RUNNER_MAIN = """#include "runner/run_suite.hpp"
+#include "runner/runner.hpp"
 
 int main(int argc, char** argv) {
     runner::run_suite(runner::arguments_of(argc, argv), runner::registered_cases());

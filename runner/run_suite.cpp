@@ -61,10 +61,11 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 
     // Before the reporter and the run state, which point into it, and ended after them.
     engine::RunTable rows(table);
-    std::unique_ptr<report::ReportOutput> output = report::open_stdout_output();
+    const bool use_color = cli::use_color(options.color, options.no_capture, platform::stdout_is_terminal());
+    std::unique_ptr<report::ReportOutput> output = report::open_stdout_output(use_color);
     report::ReporterSetup setup{
         .format = options.format,
-        .use_color = cli::use_color(options.color, options.no_capture, platform::stdout_is_terminal()),
+        .use_color = use_color,
         .timing = options.timing,
         .name_width = report::benchmark_name_width(table),
         .multithreaded = worker_count(options) > 1,

@@ -9,7 +9,8 @@ IoStatus StdoutOutput::write(std::string_view bytes) { return capture::console_w
 
 IoStatus StdoutOutput::flush() { return capture::console_flush_out(); }
 
-std::unique_ptr<ReportOutput> open_stdout_output() {
+std::unique_ptr<ReportOutput> open_stdout_output(bool colored) {
+    if (!colored) return std::make_unique<StdoutOutput>();
     return terminal::open_process_terminal_output(std::make_unique<StdoutOutput>());
 }
 

@@ -15,9 +15,11 @@ public:
     IoStatus flush() override;
 };
 
-// Standard output as the reports' output, from the process's environment:
-// a TerminfoTerminal over StdoutOutput; on Windows else a ConsoleTerminal;
-// elsewhere else the plain StdoutOutput.
-std::unique_ptr<ReportOutput> open_stdout_output();
+// Standard output as the reports' output. With `colored`, from the
+// process's environment: a TerminfoTerminal over StdoutOutput; on Windows else
+// a ConsoleTerminal; elsewhere else the plain StdoutOutput. Without, the plain
+// StdoutOutput, and no terminal description is read: reporters that use no
+// colours write the same bytes to either.
+std::unique_ptr<ReportOutput> open_stdout_output(bool colored);
 
 }  // namespace runner::report

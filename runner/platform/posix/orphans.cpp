@@ -19,30 +19,22 @@ std::mutex mutex;
 bool adopting = false;
 std::vector<pid_t> own_children;  // children from before adopt_orphans, kept
 
-std::vector<pid_t> children_of(pid_t parent) {
-    std::vector<pid_t> children;
-    for (const posix::ProcessEntry& process : posix::process_table())
-        if (process.parent == parent) children.push_back(process.pid);
-    return children;
-}
-
 }  // namespace
 
 void adopt_orphans() {
     std::lock_guard lock(mutex);
     if (adopting) return;
-    own_children = children_of(::getpid());
+    own_children = posix::children_of_this_process();
     adopting = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
 void end_adopted_orphans() {
     std::lock_guard lock(mutex);
     if (!adopting) return;
-    const pid_t self = ::getpid();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (;;) {
         bool any = false;
-        for (pid_t child : children_of(self)) {
+        for (pid_t child : posix::children_of_this_process()) {
             if (std::find(own_children.begin(), own_children.end(), child) != own_children.end()) continue;
             any = true;
             ::kill(child, SIGKILL);
