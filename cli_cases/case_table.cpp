@@ -27,9 +27,11 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(cons
 
     std::vector<std::filesystem::path> folders;
     for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        // A link to a folder is a case too; an entry whose kind cannot be told is none.
+        // A link to a folder is a case too; an entry whose kind cannot be told
+        // is none, and neither is `files/`, which every case shares.
         std::error_code ignored;
-        if (entries->is_directory(ignored)) folders.push_back(entries->path());
+        if (entries->is_directory(ignored) && entries->path().filename() != "files")
+            folders.push_back(entries->path());
     }
     if (error) return unreadable(error);
 

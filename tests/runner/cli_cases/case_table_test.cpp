@@ -15,6 +15,8 @@ TEST(CaseTable, HasOneCaseForEachFolderSortedByNameAtItsCmdFile) {
     for (const char* name : {"b", "a space", "\xC3\xA9t\xC3\xA9", "A", "no cmd/empty"})
         std::filesystem::create_directories(cases.path() / name);
     cases.write_file("README", "a plain file is no case");
+    // Nor is files/, which every case gets in its home.
+    cases.write_file("files/shared", "");
     cases.write_file("elsewhere/x", "");
     std::filesystem::create_directory_symlink(cases.path() / "elsewhere", cases.path() / "linked");
 

@@ -203,7 +203,7 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
-TEST(CliCases, AHugeOutputIsComparedWholeAndADifferenceShownInContext) {
+TEST(CliCases, AHugeOutputIsComparedWholeAndOnlyADifferenceShownInContext) {
     TemporaryDirectory temp;
     TemporaryDirectory cases;
     // 200000 lines of numbers in reverse, which sort puts in order.
@@ -230,7 +230,12 @@ TEST(CliCases, AHugeOutputIsComparedWholeAndADifferenceShownInContext) {
     const ChildResult failed = run.run(temp);
     EXPECT_EQ(failed.status, 101);
     EXPECT_NE(failed.out.find("test huge ... FAILED\n"), std::string::npos) << failed.out.substr(0, 2000);
-    // The failure's left and right lines show both outputs whole; the diff after them is short.
+    // The failure is the short diff alone, at the expected file's line that differs: neither
+    // output is shown whole.
+    EXPECT_NE(failed.out.find(") panicked at " + (cases.path() / "huge/stdout").string() + ":123457:1:\n"),
+              std::string::npos)
+        << failed.out.substr(0, 2000);
+    EXPECT_LT(failed.out.size(), 2000u) << failed.out.substr(0, 2000);
     const std::size_t diff = failed.out.find("\n--- expected\n");
     ASSERT_NE(diff, std::string::npos) << failed.out.substr(0, 2000);
     EXPECT_EQ(failed.out.substr(diff, failed.out.find("note: run with", diff) - diff),
