@@ -58,17 +58,26 @@ protected:
     GoldenFolder folder_{directory_.path()};
 };
 
-TEST_F(GoldenFolderTest, ATextMismatchShowsTheEqualityLinesThenTheDiff) {
+TEST_F(GoldenFolderTest, ATextMismatchIsTheDiffAloneWithLineEndsShown) {
     write(folder_.file("sorted", ".stdout"), "apple\nbanana\ncherry\n");
     const ToolRun run{
         .code = 0, .signal = std::nullopt, .stdout_bytes = bytes_of("apple\ncherry\r\n"), .stderr_bytes = {}};
     const std::string golden = folder_.file("sorted", ".stdout").string();
-    EXPECT_EQ(
-        failure_of([&] { folder_.check_stdout(run, "sorted"); }),
-        "assertion `left == right` failed: differs from golden file " + golden +
-            "\n  left: [97, 112, 112, 108, 101, 10, 99, 104, 101, 114, 114, 121, 13, 10]"
-            "\n right: [97, 112, 112, 108, 101, 10, 98, 97, 110, 97, 110, 97, 10, 99, 104, 101, 114, 114, 121, 10]"
-            "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(run, "sorted"); }),
+              "differs from golden file " + golden +
+                  "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
+}
+
+TEST_F(GoldenFolderTest, ATextMismatchMeetsPlaceholdersAndShowsOnlyTheLinesThatDisagree) {
+    write(folder_.file("log", ".stdout"), "started at [..]\n...\n[re] took [0-9]+ms\ndone\n");
+    const ToolRun matching{
+        .code = 0, .signal = {}, .stdout_bytes = bytes_of("started at 10:02\na\nb\ntook 15ms\ndone\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(matching, "log"); }), "<passed>");
+    const ToolRun failing{
+        .code = 0, .signal = {}, .stdout_bytes = bytes_of("started at 10:02\ntook 15ms\nfailed\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(failing, "log"); }),
+              "differs from golden file " + folder_.file("log", ".stdout").string() +
+                  "\n--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n started at 10:02\n took 15ms\n-done\n+failed");
 }
 
 TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
@@ -86,11 +95,8 @@ TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
     for (const Row& row : rows) {
         write(folder_.file("data", ".bin"), row.golden);
         std::string message = failure_of([&] { folder_.check_bytes(bytes_of(row.actual), "data.bin"); });
-        const std::string last_line = message.substr(message.rfind('\n') + 1);
-        EXPECT_EQ(last_line, "binary contents differ first at byte offset " + row.detail) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
-        EXPECT_EQ(message.substr(0, message.find('\n')), "assertion `left == right` failed: differs from golden file " +
-                                                             folder_.file("data", ".bin").string());
+        EXPECT_EQ(message, "differs from golden file " + folder_.file("data", ".bin").string() +
+                               "\nbinary contents differ first at byte offset " + row.detail);
     }
 }
 
