@@ -199,7 +199,10 @@ TextComparison compare_text(std::string_view expected, std::string_view actual) 
                     best = std::min(best, at(i + 1, j));
                     if (j + 1 < columns) best = std::min(best, at(i, j + 1));
                 } else {
-                    if (j + 1 < columns && line.matches(actual_lines[j])) best = std::min(best, at(i + 1, j + 1));
+                    // A line that no longer matches is best taken as replaced
+                    // by the one it stands against: one change, not two.
+                    if (j + 1 < columns)
+                        best = std::min(best, at(i + 1, j + 1) + (line.matches(actual_lines[j]) ? 0 : 1));
                     best = std::min(best, at(i + 1, j) + 1);
                 }
             }
@@ -217,31 +220,50 @@ TextComparison compare_text(std::string_view expected, std::string_view actual) 
     // so that the diff shows only the lines that disagree.
     std::string resolved;
     std::size_t i = 0, j = 0;
+    auto differs_here = [&] {
+        if (comparison.first_differing_line == 0)
+            comparison.first_differing_line = std::min<std::uint64_t>(i + 1, std::max<std::size_t>(rows - 1, 1));
+    };
+    // Among equally good ways, "..." ends as early as it can, so that the
+    // lines that replace a line no longer matched are not taken into it.
     while (i + 1 < rows || j + 1 < columns) {
         const std::uint32_t here = at(i, j);
         const ExpectedLine* line = i + 1 < rows ? &wanted[i] : nullptr;
-        if (line && line->any_lines && at(i + 1, j) == here) {
-            comparison.updated += line->line.text;
-            ++i;
-        } else if (line && line->any_lines && j + 1 < columns && at(i, j + 1) == here) {
-            resolved += actual_lines[j].text;
-            ++j;
-        } else if (line && !line->any_lines && j + 1 < columns && line->matches(actual_lines[j]) &&
-                   at(i + 1, j + 1) == here) {
-            comparison.updated += line->line.text;
-            resolved += actual_lines[j].text;
-            ++i;
-            ++j;
-        } else {
-            if (comparison.first_differing_line == 0)
-                comparison.first_differing_line = std::min<std::uint64_t>(i + 1, std::max<std::size_t>(rows - 1, 1));
-            if (line && !line->any_lines && at(i + 1, j) + 1 == here) {
-                resolved += line->line.text;
+        const bool more_actual = j + 1 < columns;
+        if (line && line->any_lines) {
+            if (at(i + 1, j) == here) {
+                comparison.updated += line->line.text;
                 ++i;
+            } else if (more_actual && at(i, j + 1) == here) {
+                resolved += actual_lines[j].text;
+                ++j;
             } else {
+                differs_here();
                 comparison.updated += actual_lines[j].text;
                 ++j;
             }
+            continue;
+        }
+        const bool matched = line && more_actual && line->matches(actual_lines[j]);
+        if (matched && at(i + 1, j + 1) == here) {
+            comparison.updated += line->line.text;
+            resolved += actual_lines[j].text;
+            ++i;
+            ++j;
+            continue;
+        }
+        differs_here();
+        if (line && more_actual && !matched && at(i + 1, j + 1) + 1 == here) {
+            comparison.updated += actual_lines[j].text;
+            resolved += line->line.text;
+            ++i;
+            ++j;
+        } else if (line && at(i + 1, j) + 1 == here) {
+            resolved += line->line.text;
+            ++i;
+        } else {
+            comparison.updated += actual_lines[j].text;
+            ++j;
         }
     }
     comparison.difference = difference_shown(resolved, actual);
@@ -271,6 +293,7 @@ std::string shown_lines(std::string_view text, std::size_t max_lines) {
     }
     if (at < text.size()) {
         const std::string_view rest = text.substr(at + 1);
+        if (rest.empty()) shown += '\n';
         const std::size_t left_out =
             static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.empty() ? 0 : 1);
         if (left_out > 0)
