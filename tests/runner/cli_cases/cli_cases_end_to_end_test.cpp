@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -71,6 +72,27 @@ TEST(CliCases, RunsEveryCaseOfAFolderAndShowsWhatDiffers) {
     const CliCasesRun run{.cases = here + "/sort_cases", .changes = {{"POSIXLY_CORRECT", "1"}}};
     const ChildResult result = run.run(temp);
     runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/sort_cases.txt");
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+// Cases for sh: every mismatch of a case in one failure at the file that
+// disagrees, a wrong exit code with what the tool wrote, placeholders and
+// patterns, steps, after/, the shared env and files/, * and !0, an argument
+// with a line feed.
+TEST(CliCases, ReportsEveryMismatchOfACaseAtTheFileThatDisagrees) {
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/shell_cases", .tool = "sh"};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/shell_cases.txt");
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+TEST(CliCases, GitInitNamesItsHomeAsThePlaceholder) {
+    if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/git_cases", .tool = "git"};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/git_cases.txt");
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
@@ -200,6 +222,37 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
     const ChildResult checked = check.run(temp);
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     EXPECT_NE(checked.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos) << checked.out;
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+TEST(CliCases, GoldenUpdateKeepsThePlaceholdersAndPatternsThatStillMatch) {
+    TemporaryDirectory temp;
+    TemporaryDirectory copy;
+    copy.write_file("changed/cmd", "-c\necho \"home: $HOME\"; echo \"run $$\"; echo a; echo b; echo \"new end\"; "
+                                   "echo \"in $HOME\" > made; exit 2\n");
+    copy.write_file("changed/exitcode", "!0\n");
+    copy.write_file("changed/stdout", "home: [HOME]\nrun [..]\n...\nend\n");
+    copy.write_file("changed/after/made", "old\n");
+    copy.write_file("zero now/cmd", "-c\ntrue\n");
+    copy.write_file("zero now/exitcode", "!0\n");
+    copy.write_file("any/cmd", "-c\nexit 9\n");
+    copy.write_file("any/exitcode", "*\n");
+
+    const CliCasesRun update{.cases = copy.path(), .tool = "sh", .changes = {{"GOLDEN_UPDATE", "1"}}};
+    const ChildResult updated = update.run(temp);
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+    EXPECT_EQ(updated.err, "golden file rewritten: " + (copy.path() / "changed/stdout").string() + "\n" +
+                               "golden file rewritten: " + (copy.path() / "changed/after/made").string() + "\n" +
+                               "golden file rewritten: " + (copy.path() / "zero now/exitcode").string() + "\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/stdout"), "home: [HOME]\nrun [..]\n...\nnew end\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/exitcode"), "!0\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/after/made"), "in [HOME]\n");
+    EXPECT_EQ(read_file(copy.path() / "zero now/exitcode"), "0\n");
+    EXPECT_EQ(read_file(copy.path() / "any/exitcode"), "*\n");
+
+    const CliCasesRun check{.cases = copy.path(), .tool = "sh"};
+    const ChildResult checked = check.run(temp);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
