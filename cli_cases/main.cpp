@@ -38,7 +38,7 @@ Case Folders:
     once per step folder, in a fresh home (HOME, USERPROFILE and the working
     folder). A case folder holds:
     cmd          the arguments, one per line; a line ending in \ goes on
-                 with the next one after a line feed (\ at the end is \)
+                 with the next one after a line feed (\\ at the end is \)
     stdin        the bytes on standard input
     env          NAME=value or -NAME lines
     files/       copied into the home before the first step
