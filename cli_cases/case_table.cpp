@@ -43,6 +43,8 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(cons
         descriptor.start_line = descriptor.end_line = 1;
         descriptor.start_col = descriptor.end_col = 1;
         descriptor.kind = runner::CaseKind::Integration;
+        // Cases of two folders in one CI report stay apart.
+        descriptor.report_class = runner::golden::normalized_path_text(cases_folder);
         descriptor.entry = runner::CaseEntry::plain_case([folder, tool]() -> runner::EntryResult {
             run_case(folder, tool);
             return std::nullopt;

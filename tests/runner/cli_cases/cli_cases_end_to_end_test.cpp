@@ -87,6 +87,19 @@ TEST(CliCases, ReportsEveryMismatchOfACaseAtTheFileThatDisagrees) {
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
+// The JUnit report classes each case by its folder of cases and carries the
+// same failure text, the diffs alone.
+TEST(CliCases, TheJunitReportNamesTheFolderOfCasesAsTheClass) {
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/shell_cases",
+                          .tool = "sh",
+                          .arguments = {"--format", "junit", "-Z", "unstable-options", "--exact", "--",
+                                        "all mismatches at once", "any exit"},
+                          .changes = {{"TEST_ALLOW_UNSTABLE", "1"}}};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/shell_cases_junit.txt");
+}
+
 TEST(CliCases, GitInitNamesItsHomeAsThePlaceholder) {
     if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
     TemporaryDirectory temp;
