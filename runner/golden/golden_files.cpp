@@ -64,6 +64,12 @@ std::filesystem::path GoldenFolder::file(std::string_view key, std::string_view 
     return folder_ / platform::path_from_utf8(std::string(key) + std::string(extension));
 }
 
+GoldenFolder GoldenFolder::with_home(std::filesystem::path home) const {
+    GoldenFolder folder = *this;
+    folder.home_ = std::move(home);
+    return folder;
+}
+
 void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, SourceLocation where) const {
     const std::int32_t actual = exit_code(run);
     const std::filesystem::path golden = file(key, ".exitcode");
@@ -89,10 +95,12 @@ void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, 
     auto expected = platform::read_file(golden);
     const bool readable = static_cast<bool>(expected);
     std::optional<GoldenMismatch> mismatch;
-    if (readable) mismatch = golden_mismatch(expected.value(), actual);
+    const std::string home = home_.empty() ? std::string() : platform::path_to_utf8(home_);
+    if (readable) mismatch = golden_mismatch(expected.value(), actual, home);
     if (golden_update_requested()) {
         if (!readable || mismatch)
-            record_golden_file(golden, mismatch ? mismatch->updated : std::string(as_text(actual)), where);
+            record_golden_file(golden, mismatch ? mismatch->updated : with_home_placeholder(as_text(actual), home),
+                               where);
         return;
     }
     if (!readable) engine::fail_case(read_failure_message(golden, expected.error()), where);

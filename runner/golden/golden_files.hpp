@@ -29,6 +29,9 @@ public:
     explicit GoldenFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     const std::filesystem::path& path() const { return folder_; }
+    // The same folder, whose checks read [HOME] in a golden file as `home`
+    // (the case's Home::path()) and record `home` as [HOME].
+    GoldenFolder with_home(std::filesystem::path home) const;
     std::filesystem::path file(std::string_view key, std::string_view extension) const;
 
     // The run's exit code equals the one in "<key>.exitcode"; else the case
@@ -58,6 +61,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::filesystem::path home_;
 };
 
 // How the bytes `actual` fail to meet the golden file's bytes `expected`, the

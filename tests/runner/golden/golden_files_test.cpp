@@ -45,6 +45,10 @@ std::vector<std::string> entries_of(const fs::path& folder) {
 
 void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(runner::platform::write_file(file, text)); }
 
+ToolRun run_with_stderr(std::string_view text) {
+    return ToolRun{.code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = bytes_of(text)};
+}
+
 // The failure message a check raises, or "<passed>".
 std::string failure_of(const std::function<void()>& check) {
     Raised raised = capture_failure(check);
@@ -78,6 +82,19 @@ TEST_F(GoldenFolderTest, ATextMismatchMeetsPlaceholdersAndShowsOnlyTheLinesThatD
     EXPECT_EQ(failure_of([&] { folder_.check_stdout(failing, "log"); }),
               "differs from golden file " + folder_.file("log", ".stdout").string() +
                   "\n--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n started at 10:02\n took 15ms\n-done\n+failed");
+}
+
+TEST_F(GoldenFolderTest, AFolderWithAHomeReadsAndRecordsItAsThePlaceholder) {
+    write(folder_.file("init", ".stdout"), "created [HOME]/.git\n");
+    const ToolRun run{.code = 0, .signal = {}, .stdout_bytes = bytes_of("created /h/x/.git\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.with_home("/h/x").check_stdout(run, "init"); }), "<passed>");
+    EXPECT_NE(failure_of([&] { folder_.check_stdout(run, "init"); }), "<passed>") << "without a home, no [HOME]";
+    EXPECT_NE(failure_of([&] { folder_.with_home("/h").check_stdout(run, "init"); }), "<passed>")
+        << "a home that is only the start of the path is not it";
+    ScopedEnvironment update("GOLDEN_UPDATE", "1");
+    EXPECT_EQ(failure_of([&] { folder_.with_home("/h/x").check_stderr(run_with_stderr("in /h/x\n"), "init"); }),
+              "<passed>");
+    EXPECT_EQ(text_of(folder_.file("init", ".stderr")), "in [HOME]\n") << "a new golden file names no home";
 }
 
 TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
