@@ -170,9 +170,9 @@ runner::Result<ExitExpectation, CaseFolderError> read_expected_exit_code(const s
     if (written == "!0") return ExitExpectation{ExitExpectation::Kind::NonZero, 0};
     auto code = runner::golden::parse_exit_code(written);
     if (!code)
-        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) +
-                                                   ", which is not an exit code, * or !0: " +
-                                                   debug_form(code.error())}};
+        return Err{
+            CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) +
+                                            ", which is not an exit code, * or !0: " + debug_form(code.error())}};
     return ExitExpectation{ExitExpectation::Kind::Exactly, code.value()};
 }
 

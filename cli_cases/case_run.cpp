@@ -121,7 +121,8 @@ void check_file(const fs::path& file, std::string_view label, const runner::Byte
             golden::record_golden_file(file, golden::with_home_placeholder(as_text(actual), utf8_text(home)));
             return;
         }
-        found.push_back({{file, 1, 1}, std::string(label) + ": " + golden::read_failure_message(file, expected.error())});
+        found.push_back(
+            {{file, 1, 1}, std::string(label) + ": " + golden::read_failure_message(file, expected.error())});
         return;
     }
     auto mismatch = golden::golden_mismatch(expected.value(), actual, utf8_text(home));
@@ -200,8 +201,7 @@ void run_case(const fs::path& folder, const fs::path& tool) {
         auto own = read_shared_inputs(folder);
         if (!own) fail_folder(folder, own.error());
         case_has_files = own.value().has_files;
-        case_environment.insert(case_environment.end(), own.value().environment.begin(),
-                                own.value().environment.end());
+        case_environment.insert(case_environment.end(), own.value().environment.begin(), own.value().environment.end());
         for (const fs::path& step : step_paths) {
             auto inputs = read_case_inputs(step);
             if (!inputs) fail_folder(step, inputs.error());
@@ -220,8 +220,7 @@ void run_case(const fs::path& folder, const fs::path& tool) {
         const Step& step = steps[index];
         auto started = golden::run_tool(tool_command(tool, step.inputs, home.path()));
         if (!started)
-            golden::fail_at("cannot start " + golden::normalized_path_text(tool) + ": " +
-                                debug_form(started.error()),
+            golden::fail_at("cannot start " + golden::normalized_path_text(tool) + ": " + debug_form(started.error()),
                             {step.folder / "cmd", 1, 1});
         const golden::ToolRun& run = started.value();
         std::vector<Mismatch> found;

@@ -30,8 +30,7 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(cons
         // A link to a folder is a case too; an entry whose kind cannot be told
         // is none, and neither is `files/`, which every case shares.
         std::error_code ignored;
-        if (entries->is_directory(ignored) && entries->path().filename() != "files")
-            folders.push_back(entries->path());
+        if (entries->is_directory(ignored) && entries->path().filename() != "files") folders.push_back(entries->path());
     }
     if (error) return unreadable(error);
 

@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 
+#include "runner/golden/text_expectation.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/whole_file.hpp"
-#include "runner/golden/text_expectation.hpp"
 #include "runner/runner.hpp"
 #include "runner/vocabulary/utf8.hpp"
 

@@ -297,16 +297,15 @@ std::string shown_lines(std::string_view text, std::size_t max_lines) {
         const std::size_t left_out =
             static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '\n')) + (rest.empty() ? 0 : 1);
         if (left_out > 0)
-            shown += "\n(" + std::to_string(left_out) + (left_out == 1 ? " more line" : " more lines") +
-                     " not shown)";
+            shown += "\n(" + std::to_string(left_out) + (left_out == 1 ? " more line" : " more lines") + " not shown)";
     }
     return shown;
 }
 
 void fail_at(std::string message, const FilePosition& position, SourceLocation raised_by) {
-    engine::raise_failure_at(
-        std::move(message),
-        engine::location_text(normalized_path_text(position.file), position.line, position.column), raised_by);
+    engine::raise_failure_at(std::move(message),
+                             engine::location_text(normalized_path_text(position.file), position.line, position.column),
+                             raised_by);
 }
 
 }  // namespace runner::golden

@@ -246,8 +246,9 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
 TEST(CliCases, GoldenUpdateKeepsThePlaceholdersAndPatternsThatStillMatch) {
     TemporaryDirectory temp;
     TemporaryDirectory copy;
-    copy.write_file("changed/cmd", "-c\necho \"home: $HOME\"; echo \"run $$\"; echo a; echo b; echo \"new end\"; "
-                                   "echo \"in $HOME\" > made; exit 2\n");
+    copy.write_file("changed/cmd",
+                    "-c\necho \"home: $HOME\"; echo \"run $$\"; echo a; echo b; echo \"new end\"; "
+                    "echo \"in $HOME\" > made; exit 2\n");
     copy.write_file("changed/exitcode", "!0\n");
     copy.write_file("changed/stdout", "home: [HOME]\nrun [..]\n...\nend\n");
     copy.write_file("changed/after/made", "old\n");

@@ -74,8 +74,10 @@ TEST_F(GoldenFolderTest, ATextMismatchIsTheDiffAloneWithLineEndsShown) {
 
 TEST_F(GoldenFolderTest, ATextMismatchMeetsPlaceholdersAndShowsOnlyTheLinesThatDisagree) {
     write(folder_.file("log", ".stdout"), "started at [..]\n...\n[re] took [0-9]+ms\ndone\n");
-    const ToolRun matching{
-        .code = 0, .signal = {}, .stdout_bytes = bytes_of("started at 10:02\na\nb\ntook 15ms\ndone\n"), .stderr_bytes = {}};
+    const ToolRun matching{.code = 0,
+                           .signal = {},
+                           .stdout_bytes = bytes_of("started at 10:02\na\nb\ntook 15ms\ndone\n"),
+                           .stderr_bytes = {}};
     EXPECT_EQ(failure_of([&] { folder_.check_stdout(matching, "log"); }), "<passed>");
     const ToolRun failing{
         .code = 0, .signal = {}, .stdout_bytes = bytes_of("started at 10:02\ntook 15ms\nfailed\n"), .stderr_bytes = {}};
