@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "cli_cases/case_inputs.hpp"
@@ -111,8 +112,8 @@ void check_exit(const fs::path& folder, const golden::ToolRun& run, std::vector<
                          output_shown("its standard output", run.stdout_bytes, shown_stdout_lines)});
 }
 
-// `actual` against the expectation file `file`, when there is one (`required`:
-// also when there is none); under GOLDEN_UPDATE=1 recorded instead.
+// `actual` against the expectation file `file`, named `label` in the failure;
+// under GOLDEN_UPDATE=1 recorded instead, also when the file is missing.
 void check_file(const fs::path& file, std::string_view label, const runner::Bytes& actual, const fs::path& home,
                 std::vector<Mismatch>& found) {
     auto expected = golden::read_file_bytes(file);
@@ -225,11 +226,10 @@ void run_case(const fs::path& folder, const fs::path& tool) {
         const golden::ToolRun& run = started.value();
         std::vector<Mismatch> found;
         check_exit(step.folder, run, found);
-        for (const char* output : {"stdout", "stderr"}) {
-            if (!is_there(step.folder / output)) continue;
-            check_file(step.folder / output, output, output[3] == 'o' ? run.stdout_bytes : run.stderr_bytes,
-                       home.path(), found);
-        }
+        const std::pair<const char*, const runner::Bytes*> outputs[] = {{"stdout", &run.stdout_bytes},
+                                                                        {"stderr", &run.stderr_bytes}};
+        for (const auto& [output, bytes] : outputs)
+            if (is_there(step.folder / output)) check_file(step.folder / output, output, *bytes, home.path(), found);
         if (index + 1 == steps.size()) check_after(folder, home.path(), found);
         if (found.empty()) continue;
         std::string message = folder_text(folder);
