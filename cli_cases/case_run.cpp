@@ -219,11 +219,13 @@ void run_case(const fs::path& folder, const fs::path& tool) {
     if (case_has_files) copy_files(folder, home.path());
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
-        auto started = golden::run_tool(tool_command(tool, step.inputs, home.path()));
+        const golden::ToolCommand command = tool_command(tool, step.inputs, home.path());
+        auto started = golden::run_tool_in_time(command);
         if (!started)
             golden::fail_at("cannot start " + golden::normalized_path_text(tool) + ": " + debug_form(started.error()),
                             {step.folder / "cmd", 1, 1});
-        const golden::ToolRun& run = started.value();
+        if (!started.value()) golden::fail_at(golden::late_text(command), {step.folder / "timeout", 1, 1});
+        const golden::ToolRun& run = *started.value();
         std::vector<Mismatch> found;
         check_exit(step.folder, run, found);
         const std::pair<const char*, const runner::Bytes*> outputs[] = {{"stdout", &run.stdout_bytes},
