@@ -93,13 +93,13 @@ std::vector<std::string> parse_arguments(std::string_view bytes) {
 }
 
 bool meets(const ExitExpectation& expected, std::optional<int> code) {
-    if (!code) return false;
     switch (expected.kind) {
-        case ExitExpectation::Kind::AnyExit: return true;
-        case ExitExpectation::Kind::NonZero: return *code != 0;
+        case ExitExpectation::Kind::AnyExit: return code.has_value();
+        case ExitExpectation::Kind::NonZero: return code && *code != 0;
         case ExitExpectation::Kind::Exactly: break;
     }
-    return *code == expected.code;
+    // As golden .exitcode files read it, a signal is the exit code -1.
+    return code.value_or(-1) == expected.code;
 }
 
 std::string exit_expectation_text(const ExitExpectation& expected) {

@@ -54,8 +54,9 @@ std::vector<std::string> split_lines(std::string_view bytes);
 // "a", line feed, "b"); a line ending in two backslashes ends in one.
 std::vector<std::string> parse_arguments(std::string_view bytes);
 
-// What `exitcode` accepts: one exit code, any exit ("*"), or any exit but 0
-// ("!0"); never a signal.
+// What `exitcode` accepts: one exit code (a signal counting as -1, as in a
+// golden .exitcode file), any exit ("*"), or any exit but 0 ("!0"); these two
+// never a signal.
 struct ExitExpectation {
     enum class Kind { Exactly, AnyExit, NonZero };
     Kind kind = Kind::Exactly;
