@@ -219,6 +219,7 @@ void run_case(const fs::path& folder, const fs::path& tool) {
     if (case_has_files) copy_files(folder, home.path());
     for (std::size_t index = 0; index < steps.size(); ++index) {
         const Step& step = steps[index];
+        if (!step.name.empty() && step.inputs.has_files) copy_files(step.folder, home.path());
         const golden::ToolCommand command = tool_command(tool, step.inputs, home.path());
         auto started = golden::run_tool_in_time(command);
         if (!started)

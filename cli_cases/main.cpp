@@ -48,8 +48,8 @@ Case Folders:
     stderr       the expected standard error, as a golden file
     after/       files the home must hold at the end, as golden files
     01-name/...  steps instead of cmd, run in name order in one home, each
-                 with its own cmd, stdin, env, timeout, exitcode, stdout
-                 and stderr
+                 with its own cmd, stdin, env, timeout, exitcode, stdout,
+                 stderr and files/
     env and files/ in CLI_CASES_DIR itself apply to every case first.
 
     In golden files [HOME] stands for the home, [..] for any text within a
