@@ -41,7 +41,9 @@ void copy_files(const fs::path& folder, const fs::path& home) {
     fs::copy(folder / "files", home,
              fs::copy_options::recursive | fs::copy_options::copy_symlinks | fs::copy_options::overwrite_existing,
              error);
-    if (error) RUNNER_FAIL(folder_text(folder) + ": files cannot be copied into the home: " + error.message());
+    if (error)
+        golden::fail_at(folder_text(folder) + ": files cannot be copied into the home: " + error.message(),
+                        {folder / "files", 1, 1});
 }
 
 bool is_there(const fs::path& file) {
@@ -112,6 +114,26 @@ void check_exit(const fs::path& folder, const golden::ToolRun& run, std::vector<
                          output_shown("its standard output", run.stdout_bytes, shown_stdout_lines)});
 }
 
+// `actual` with the home's real path, its links resolved, written as the home
+// path: a tool that resolves its working folder (git does) names the home so
+// where the temporary folder lies behind a link.
+runner::Bytes with_real_home(const runner::Bytes& actual, const fs::path& home) {
+    std::error_code error;
+    const fs::path real = fs::canonical(home, error);
+    if (error || real == home) return actual;
+    const std::string replaced = golden::with_home_placeholder(as_text(actual), utf8_text(real));
+    if (replaced == as_text(actual)) return actual;
+    // Placed back as the home path, so that [HOME] and GOLDEN_UPDATE treat both alike.
+    std::string text;
+    std::size_t from = 0;
+    for (std::size_t at = replaced.find("[HOME]"); at != std::string::npos; at = replaced.find("[HOME]", from)) {
+        text += replaced.substr(from, at - from) + utf8_text(home);
+        from = at + 6;
+    }
+    text += replaced.substr(from);
+    return runner::Bytes(text.begin(), text.end());
+}
+
 // `actual` against the expectation file `file`, named `label` in the failure;
 // under GOLDEN_UPDATE=1 recorded instead, also when the file is missing.
 void check_file(const fs::path& file, std::string_view label, const runner::Bytes& actual, const fs::path& home,
@@ -119,14 +141,15 @@ void check_file(const fs::path& file, std::string_view label, const runner::Byte
     auto expected = golden::read_file_bytes(file);
     if (!expected) {
         if (golden::golden_update_requested()) {
-            golden::record_golden_file(file, golden::with_home_placeholder(as_text(actual), utf8_text(home)));
+            const runner::Bytes seen = with_real_home(actual, home);
+            golden::record_golden_file(file, golden::with_home_placeholder(as_text(seen), utf8_text(home)));
             return;
         }
         found.push_back(
             {{file, 1, 1}, std::string(label) + ": " + golden::read_failure_message(file, expected.error())});
         return;
     }
-    auto mismatch = golden::golden_mismatch(expected.value(), actual, utf8_text(home));
+    auto mismatch = golden::golden_mismatch(expected.value(), with_real_home(actual, home), utf8_text(home));
     if (!mismatch) return;
     if (golden::golden_update_requested()) {
         golden::record_golden_file(file, mismatch->updated);

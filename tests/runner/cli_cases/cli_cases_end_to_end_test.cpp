@@ -42,7 +42,7 @@ struct CliCasesRun {
         all.try_emplace("CLI_CASES_TOOL", tool);
         all.try_emplace("GOLDEN_UPDATE", std::nullopt);
         all["LC_ALL"] = "C";
-        all["TMPDIR"] = temp.path().string();
+        all.try_emplace("TMPDIR", temp.path().string());
         std::vector<std::string> with_one_thread = arguments;
         with_one_thread.insert(with_one_thread.begin(), "--test-threads=1");
         return runner::test_support::run_child(CLI_CASES, with_one_thread, all);
@@ -241,6 +241,23 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
     EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
     EXPECT_NE(checked.out.find("test result: ok. 4 passed; 0 failed;"), std::string::npos) << checked.out;
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+// A tool that resolves its working folder names the home by its real path
+// when the temporary folder lies behind a link; [HOME] stands for it too.
+TEST(CliCases, TheHomeBehindALinkIsTheHomePlaceholderToo) {
+    TemporaryDirectory temp;
+    TemporaryDirectory cases;
+    fs::create_directory(temp.path() / "real");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "link");
+    cases.write_file("resolves/cmd", "-c\necho \"$HOME\"; pwd -P\n");
+    cases.write_file("resolves/exitcode", "0\n");
+    cases.write_file("resolves/stdout", "[HOME]\n[HOME]\n");
+    const CliCasesRun run{
+        .cases = cases.path(), .tool = "sh", .changes = {{"TMPDIR", (temp.path() / "link").string()}}};
+    const ChildResult result = run.run(temp);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(is_empty_folder(temp.path() / "real")) << "a home was left behind";
 }
 
 TEST(CliCases, GoldenUpdateKeepsThePlaceholdersAndPatternsThatStillMatch) {
