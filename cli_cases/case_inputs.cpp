@@ -1,5 +1,6 @@
 #include "cli_cases/case_inputs.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "runner/golden/golden_files.hpp"
@@ -73,7 +74,42 @@ std::vector<std::string> split_lines(std::string_view bytes) {
     return lines;
 }
 
-std::vector<std::string> parse_arguments(std::string_view bytes) { return split_lines(bytes); }
+std::vector<std::string> parse_arguments(std::string_view bytes) {
+    std::vector<std::string> arguments;
+    bool continued = false;
+    for (std::string& line : split_lines(bytes)) {
+        const bool continues = line.ends_with('\\') && !line.ends_with("\\\\");
+        if (continues)
+            line.back() = '\n';
+        else if (line.ends_with("\\\\"))
+            line.pop_back();
+        if (continued)
+            arguments.back() += line;
+        else
+            arguments.push_back(std::move(line));
+        continued = continues;
+    }
+    return arguments;
+}
+
+bool meets(const ExitExpectation& expected, std::optional<int> code) {
+    switch (expected.kind) {
+        case ExitExpectation::Kind::AnyExit: return code.has_value();
+        case ExitExpectation::Kind::NonZero: return code && *code != 0;
+        case ExitExpectation::Kind::Exactly: break;
+    }
+    // As golden .exitcode files read it, a signal is the exit code -1.
+    return code.value_or(-1) == expected.code;
+}
+
+std::string exit_expectation_text(const ExitExpectation& expected) {
+    switch (expected.kind) {
+        case ExitExpectation::Kind::AnyExit: return "*\n";
+        case ExitExpectation::Kind::NonZero: return "!0\n";
+        case ExitExpectation::Kind::Exactly: break;
+    }
+    return std::to_string(expected.code) + "\n";
+}
 
 runner::Result<std::vector<EnvironmentChange>, std::string> parse_environment(std::string_view bytes) {
     std::vector<EnvironmentChange> changes;
@@ -124,16 +160,53 @@ runner::Result<std::chrono::milliseconds, std::string> parse_timeout(std::string
     return std::chrono::milliseconds(milliseconds);
 }
 
-runner::Result<std::int32_t, CaseFolderError> read_expected_exit_code(const std::filesystem::path& folder) {
+runner::Result<ExitExpectation, CaseFolderError> read_expected_exit_code(const std::filesystem::path& folder) {
     auto text = read_optional(folder, "exitcode");
     if (!text) return Err{std::move(text).error()};
     if (!text.value()) return Err{CaseFolderError{"exitcode", "is missing (GOLDEN_UPDATE=1 records the tool's)"}};
     if (!runner::is_valid_utf8(*text.value())) return Err{CaseFolderError{"exitcode", "is not UTF-8 text"}};
-    auto code = runner::golden::parse_exit_code(runner::golden::trim_white_space(*text.value()));
+    const std::string_view written = runner::golden::trim_white_space(*text.value());
+    if (written == "*") return ExitExpectation{ExitExpectation::Kind::AnyExit, 0};
+    if (written == "!0") return ExitExpectation{ExitExpectation::Kind::NonZero, 0};
+    auto code = runner::golden::parse_exit_code(written);
     if (!code)
-        return Err{CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) +
-                                                   ", which is not an exit code: " + debug_form(code.error())}};
-    return code.value();
+        return Err{
+            CaseFolderError{"exitcode", "holds " + shown(trimmed(*text.value())) +
+                                            ", which is not an exit code, * or !0: " + debug_form(code.error())}};
+    return ExitExpectation{ExitExpectation::Kind::Exactly, code.value()};
+}
+
+runner::Result<SharedInputs, CaseFolderError> read_shared_inputs(const std::filesystem::path& folder) {
+    SharedInputs shared;
+    auto env = read_optional(folder, "env");
+    if (!env) return Err{std::move(env).error()};
+    if (env.value()) {
+        auto changes = parse_environment(*env.value());
+        if (!changes) return Err{CaseFolderError{"env", std::move(changes).error()}};
+        shared.environment = std::move(changes).value();
+    }
+    std::error_code error;
+    const std::filesystem::file_status files = std::filesystem::symlink_status(folder / "files", error);
+    if (files.type() == std::filesystem::file_type::directory)
+        shared.has_files = true;
+    else if (files.type() != std::filesystem::file_type::not_found)
+        return Err{CaseFolderError{"files", error ? "cannot be read: " + error.message() : "is not a folder"}};
+    return shared;
+}
+
+std::vector<std::filesystem::path> step_folders(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> steps;
+    std::error_code error;
+    if (std::filesystem::symlink_status(folder / "cmd", error).type() != std::filesystem::file_type::not_found)
+        return steps;
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        std::error_code ignored;
+        const std::filesystem::path name = entries->path().filename();
+        if (entries->is_directory(ignored) && name != "files" && name != "after") steps.push_back(entries->path());
+    }
+    std::sort(steps.begin(), steps.end());
+    return steps;
 }
 
 runner::Result<CaseInputs, CaseFolderError> read_case_inputs(const std::filesystem::path& folder) {
@@ -144,13 +217,10 @@ runner::Result<CaseInputs, CaseFolderError> read_case_inputs(const std::filesyst
     if (!cmd.value()) return Err{CaseFolderError{"cmd", "is missing; every case folder needs one"}};
     inputs.arguments = parse_arguments(*cmd.value());
 
-    auto env = read_optional(folder, "env");
-    if (!env) return Err{std::move(env).error()};
-    if (env.value()) {
-        auto changes = parse_environment(*env.value());
-        if (!changes) return Err{CaseFolderError{"env", std::move(changes).error()}};
-        inputs.environment = std::move(changes).value();
-    }
+    auto shared = read_shared_inputs(folder);
+    if (!shared) return Err{std::move(shared).error()};
+    inputs.environment = std::move(shared.value().environment);
+    inputs.has_files = shared.value().has_files;
 
     auto input = read_optional(folder, "stdin");
     if (!input) return Err{std::move(input).error()};
@@ -164,12 +234,6 @@ runner::Result<CaseInputs, CaseFolderError> read_case_inputs(const std::filesyst
         inputs.time_limit = limit.value();
     }
 
-    std::error_code error;
-    const std::filesystem::file_status files = std::filesystem::symlink_status(folder / "files", error);
-    if (files.type() == std::filesystem::file_type::directory)
-        inputs.has_files = true;
-    else if (files.type() != std::filesystem::file_type::not_found)
-        return Err{CaseFolderError{"files", error ? "cannot be read: " + error.message() : "is not a folder"}};
     return inputs;
 }
 

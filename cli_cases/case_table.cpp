@@ -27,9 +27,10 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(cons
 
     std::vector<std::filesystem::path> folders;
     for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        // A link to a folder is a case too; an entry whose kind cannot be told is none.
+        // A link to a folder is a case too; an entry whose kind cannot be told
+        // is none, and neither is `files/`, which every case shares.
         std::error_code ignored;
-        if (entries->is_directory(ignored)) folders.push_back(entries->path());
+        if (entries->is_directory(ignored) && entries->path().filename() != "files") folders.push_back(entries->path());
     }
     if (error) return unreadable(error);
 
@@ -41,6 +42,8 @@ runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(cons
         descriptor.start_line = descriptor.end_line = 1;
         descriptor.start_col = descriptor.end_col = 1;
         descriptor.kind = runner::CaseKind::Integration;
+        // Cases of two folders in one CI report stay apart.
+        descriptor.report_class = runner::golden::normalized_path_text(cases_folder);
         descriptor.entry = runner::CaseEntry::plain_case([folder, tool]() -> runner::EntryResult {
             run_case(folder, tool);
             return std::nullopt;

@@ -14,7 +14,8 @@ namespace cli_cases {
 // A case per folder in `cases_folder` (plain files there are not cases),
 // named after the folder and sorted by name, each running `tool` when it
 // runs. Its position is its `cmd` file, line 1, column 1, the path written as
-// `cases_folder` was, with "/" separators. Fails with a one-line message
+// `cases_folder` was, with "/" separators, and its JUnit class is that
+// folder, written the same way. Fails with a one-line message
 // (without "error: ") when the folder cannot be read.
 runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(const std::filesystem::path& cases_folder,
                                                                             const std::filesystem::path& tool);

@@ -125,11 +125,12 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
 // that outlives the listing or run, or says why there is none.
 using TableSource = std::function<Result<const std::vector<engine::CaseDescriptor>*, std::string>(TableUse)>;
 
-int enter(const std::vector<std::string>& arguments, const TableSource& table_for) {
+int enter(const std::vector<std::string>& arguments, const TableSource& table_for,
+          std::string_view cases_help = cli::attributes_help) {
     // Start-up step 1 (platform/early_end.hpp): first of all.
     platform::claim_standard_outputs();
 
-    cli::ParseResult parsed = cli::parse_command_line(arguments);
+    cli::ParseResult parsed = cli::parse_command_line(arguments, cases_help);
     if (std::holds_alternative<cli::HelpShown>(parsed)) return 0;
     if (const auto* error = std::get_if<cli::CommandLineError>(&parsed)) {
         (void)platform::write_stderr("error: " + error->message + "\n");
@@ -181,14 +182,22 @@ int run_suite_status(const std::vector<std::string>& arguments, const std::vecto
 }
 
 int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider) {
+    return run_suite_status(arguments, provider, cli::attributes_help);
+}
+
+int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider,
+                     std::string_view cases_help) {
     // The run owns the provided table; the listing or run refers to it.
     std::optional<std::vector<engine::CaseDescriptor>> provided;
-    return enter(arguments, [&](TableUse use) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> {
-        Result<std::vector<engine::CaseDescriptor>, std::string> made = provider(use);
-        if (!made) return Err{std::move(made).error()};
-        provided = std::move(made).value();
-        return &*provided;
-    });
+    return enter(
+        arguments,
+        [&](TableUse use) -> Result<const std::vector<engine::CaseDescriptor>*, std::string> {
+            Result<std::vector<engine::CaseDescriptor>, std::string> made = provider(use);
+            if (!made) return Err{std::move(made).error()};
+            provided = std::move(made).value();
+            return &*provided;
+        },
+        cases_help);
 }
 
 void run_suite(const std::vector<std::string>& arguments, const std::vector<engine::CaseDescriptor>& table) {
@@ -197,6 +206,10 @@ void run_suite(const std::vector<std::string>& arguments, const std::vector<engi
 
 void run_suite(const std::vector<std::string>& arguments, const TableProvider& provider) {
     exit_unless_passed(run_suite_status(arguments, provider));
+}
+
+void run_suite(const std::vector<std::string>& arguments, const TableProvider& provider, std::string_view cases_help) {
+    exit_unless_passed(run_suite_status(arguments, provider, cases_help));
 }
 
 std::vector<std::string> arguments_of(int argc, char** argv) { return platform::process_arguments(argc, argv); }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runner/engine/case_descriptor.hpp"
@@ -52,10 +53,17 @@ using TableProvider = std::function<Result<std::vector<CaseDescriptor>, std::str
 // and the message on standard error, and status 101.
 [[nodiscard]] int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider);
 
+// As above, for a suite whose cases are not C++: its help text ends with
+// `cases_help` (an empty line, a heading and what its cases are) instead of
+// the section on RUNNER_CASE and its attributes.
+[[nodiscard]] int run_suite_status(const std::vector<std::string>& arguments, const TableProvider& provider,
+                                   std::string_view cases_help);
+
 // As run_suite_status, but ends the process with status 101 instead of
 // returning it; returns only when the status is 0.
 void run_suite(const std::vector<std::string>& arguments, const std::vector<CaseDescriptor>& table);
 void run_suite(const std::vector<std::string>& arguments, const TableProvider& provider);
+void run_suite(const std::vector<std::string>& arguments, const TableProvider& provider, std::string_view cases_help);
 
 // Collects argv into the argument list run_suite takes.
 std::vector<std::string> arguments_of(int argc, char** argv);

@@ -8,7 +8,9 @@
 #
 # <folder> (relative to the current source folder) holds one folder per case. The cases are
 # listed when ctest starts ("cli_cases --list"), so a case folder added or removed shows up at
-# the next ctest run without configuring or building again. Each test is named after its folder
+# the next ctest run without configuring or building again; cases registered before keep their
+# place and new ones come after them, so that ctest --rerun-failed still finds the failed ones by
+# number. Each test is named after its folder
 # and runs "cli_cases --exact -- NAME" through "cmake -E env", which sets CLI_CASES_DIR and
 # CLI_CASES_TOOL and unsets GOLDEN_UPDATE: golden files are rewritten only by a run started by
 # hand, never by ctest. A folder that cannot be listed shows up as a failing test named

@@ -138,6 +138,25 @@ function(_runner_write_cases_script file out_error all_names ignored_names)
     endforeach()
   endif()
 
+  # ctest --rerun-failed finds the failed tests again by their numbers, which follow the order
+  # of registration: cases registered before keep their order, and new ones come after them.
+  set(order_file "${RUNNER_DISCOVERY_CASES_FILE}.order")
+  if(EXISTS "${order_file}")
+    file(READ "${order_file}" previous)
+    if(NOT previous STREQUAL "" AND NOT all_names STREQUAL "")
+      set(gone ${previous})
+      list(REMOVE_ITEM gone ${all_names})
+      set(kept ${previous})
+      if(gone)
+        list(REMOVE_ITEM kept ${gone})
+      endif()
+      set(added ${all_names})
+      list(REMOVE_ITEM added ${previous})
+      set(all_names ${kept} ${added})
+    endif()
+  endif()
+  file(WRITE "${order_file}" "${all_names}")
+
   set(command "")
   foreach(element IN LISTS RUNNER_DISCOVERY_EMULATOR RUNNER_DISCOVERY_EXECUTABLE
                            RUNNER_DISCOVERY_EXTRA_ARGS)

@@ -32,7 +32,11 @@ parallel.
 All tests have their standard output and standard error captured by default.
 This can be overridden with the --no-capture flag to a value other than "0".
 Logging is not captured by default.
+)";
 
+}  // namespace
+
+const std::string_view attributes_help = R"(
 Test Attributes:
 
     `RUNNER_CASE(name)`      - Indicates a function is a test to be run. This function
@@ -48,6 +52,8 @@ Test Attributes:
                                normal test runs. Running with --ignored or --include-ignored will run
                                these tests.
 )";
+
+namespace {
 
 std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> words;
@@ -114,7 +120,8 @@ std::string entry(const OptionSpec& spec) {
 
 }  // namespace
 
-std::string help_text(std::string_view program_name, std::span<const OptionSpec> table) {
+std::string help_text(std::string_view program_name, std::span<const OptionSpec> table,
+                      std::string_view cases_section) {
     std::string text = "Usage: " + std::string(program_name) + " [OPTIONS] [FILTERS...]\n\nOptions:\n";
     bool first = true;
     for (const OptionSpec& spec : table) {
@@ -125,13 +132,14 @@ std::string help_text(std::string_view program_name, std::span<const OptionSpec>
     }
     text += '\n';
     text += explanations;
+    text += cases_section;
     return text;
 }
 
-void write_help(std::string_view program_name) {
+void write_help(std::string_view program_name, std::string_view cases_section) {
     // Nothing useful can be done when standard output is gone; the help path
     // ends the process with success either way.
-    (void)platform::write_stdout(help_text(program_name, option_table()));
+    (void)platform::write_stdout(help_text(program_name, option_table(), cases_section));
 }
 
 }  // namespace runner::cli

@@ -182,7 +182,7 @@ private:
 
 }  // namespace
 
-ParseResult parse_command_line(const std::vector<std::string>& arguments) {
+ParseResult parse_command_line(const std::vector<std::string>& arguments, std::string_view cases_help) {
     std::string_view program_name = arguments.empty() ? std::string_view() : std::string_view(arguments.front());
     std::span<const std::string> rest(arguments);
     if (!rest.empty()) rest = rest.subspan(1);
@@ -193,7 +193,7 @@ ParseResult parse_command_line(const std::vector<std::string>& arguments) {
 
     // Help is shown before any check, so a wrong value next to --help does not hide it.
     if (scanned.value().has(OptionId::Help)) {
-        write_help(program_name);
+        write_help(program_name, cases_help);
         return HelpShown{};
     }
 

@@ -4,6 +4,7 @@
 #include <variant>
 #include <vector>
 
+#include "runner/cli/help_text.hpp"
 #include "runner/cli/run_options.hpp"
 #include "runner/platform/io_error.hpp"
 
@@ -25,7 +26,9 @@ struct WarningNotWritten {
 using ParseResult = std::variant<HelpShown, CommandLineError, WarningNotWritten, RunOptions>;
 
 // Turns the argument list (program name first) and the environment into
-// RunOptions, or shows the help, or refuses the command line.
-ParseResult parse_command_line(const std::vector<std::string>& arguments);
+// RunOptions, or shows the help, ending with `cases_help`, or refuses the
+// command line.
+ParseResult parse_command_line(const std::vector<std::string>& arguments,
+                               std::string_view cases_help = attributes_help);
 
 }  // namespace runner::cli

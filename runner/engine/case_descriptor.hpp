@@ -48,6 +48,10 @@ struct CaseDescriptor {
     bool no_run = false;
     CaseKind kind = CaseKind::Unknown;
     CaseEntry entry;
+    // The class the JUnit report puts the case in, for a table whose cases
+    // come from elsewhere than C++ (a folder of case folders); empty: the
+    // class of its kind.
+    std::string report_class = {};
 
     bool is_benchmark() const { return entry.kind == CaseEntry::Kind::Benchmark; }
 };

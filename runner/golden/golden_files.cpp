@@ -5,13 +5,13 @@
 #include <limits>
 #include <optional>
 
+#include "runner/golden/text_expectation.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/whole_file.hpp"
 #include "runner/runner.hpp"
-#include "runner/vocabulary/text_diff.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner::golden {
@@ -48,16 +48,8 @@ std::string byte_or_end(const Bytes& bytes, std::size_t offset) {
     return text;
 }
 
-// What follows the equality lines of a mismatch: the diff of two texts, or
-// where two byte strings that are not both text part.
-std::string difference_text(const Bytes& actual, const Bytes& expected) {
-    std::string_view actual_text = as_text(actual);
-    std::string_view expected_text = as_text(expected);
-    if (is_valid_utf8(actual_text) && is_valid_utf8(expected_text)) {
-        std::string diff = unified_diff(expected_text, actual_text);
-        if (diff.ends_with('\n')) diff.pop_back();
-        return diff;
-    }
+// Where two byte strings that are not both text part.
+std::string binary_difference(const Bytes& actual, const Bytes& expected) {
     auto [at_actual, at_expected] = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
     auto offset = static_cast<std::size_t>(at_actual - actual.begin());
     return "binary contents differ first at byte offset " + std::to_string(offset) +
@@ -70,6 +62,12 @@ bool golden_update_requested() { return platform::env_text("GOLDEN_UPDATE") == "
 
 std::filesystem::path GoldenFolder::file(std::string_view key, std::string_view extension) const {
     return folder_ / platform::path_from_utf8(std::string(key) + std::string(extension));
+}
+
+GoldenFolder GoldenFolder::with_home(std::filesystem::path home) const {
+    GoldenFolder folder = *this;
+    folder.home_ = std::move(home);
+    return folder;
 }
 
 void GoldenFolder::check_exit_code(const ToolRun& run, std::string_view key, SourceLocation where) const {
@@ -94,21 +92,33 @@ void GoldenFolder::check_stderr(const ToolRun& run, std::string_view key, Source
 
 void GoldenFolder::check_bytes(const Bytes& actual, std::string_view file_name, SourceLocation where) const {
     const std::filesystem::path golden = folder_ / platform::path_from_utf8(file_name);
+    auto expected = platform::read_file(golden);
+    const bool readable = static_cast<bool>(expected);
+    std::optional<GoldenMismatch> mismatch;
+    const std::string home = home_.empty() ? std::string() : platform::path_to_utf8(home_);
+    if (readable) mismatch = golden_mismatch(expected.value(), actual, home);
     if (golden_update_requested()) {
-        record_golden_file(golden, as_text(actual), where);
+        if (!readable || mismatch)
+            record_golden_file(golden, mismatch ? mismatch->updated : with_home_placeholder(as_text(actual), home),
+                               where);
         return;
     }
-    auto expected = platform::read_file(golden);
-    if (!expected) engine::fail_case(read_failure_message(golden, expected.error()), where);
-    if (actual == expected.value()) return;
-    const std::string differs = "differs from golden file " + path_text(golden);
-    const std::string_view message = differs;
-    // Qualified: this namespace's own debug_form hides the one of Bytes, which
-    // argument-dependent lookup does not find beside std::vector.
-    engine::fail_case(
-        engine::equality_failure_message(&message, runner::debug_form(actual), runner::debug_form(expected.value())) +
-            "\n" + difference_text(actual, expected.value()),
-        where);
+    if (!readable) engine::fail_case(read_failure_message(golden, expected.error()), where);
+    if (!mismatch) return;
+    engine::fail_case("differs from golden file " + path_text(golden) + "\n" + mismatch->difference, where);
+}
+
+std::optional<GoldenMismatch> golden_mismatch(const Bytes& expected, const Bytes& actual, std::string_view home) {
+    const std::string_view expected_text = as_text(expected);
+    const std::string_view actual_bytes = as_text(actual);
+    if (expected_text == actual_bytes) return std::nullopt;
+    if (!is_valid_utf8(expected_text) || !is_valid_utf8(actual_bytes))
+        return GoldenMismatch{std::string(actual_bytes), binary_difference(actual, expected), 1};
+    const std::string actual_text = with_home_placeholder(actual_bytes, home);
+    TextComparison comparison = compare_text(expected_text, actual_text);
+    if (comparison.matches) return std::nullopt;
+    return GoldenMismatch{std::move(comparison.updated), std::move(comparison.difference),
+                          comparison.first_differing_line};
 }
 
 void record_golden_file(const std::filesystem::path& file, std::string_view content, SourceLocation where) {

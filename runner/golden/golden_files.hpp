@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,9 @@ public:
     explicit GoldenFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
     const std::filesystem::path& path() const { return folder_; }
+    // The same folder, whose checks read [HOME] in a golden file as `home`
+    // (the case's Home::path()) and record `home` as [HOME].
+    GoldenFolder with_home(std::filesystem::path home) const;
     std::filesystem::path file(std::string_view key, std::string_view extension) const;
 
     // The run's exit code equals the one in "<key>.exitcode"; else the case
@@ -40,25 +44,37 @@ public:
     // (check_bytes).
     void check_stdout(const ToolRun& run, std::string_view key, SourceLocation where = SourceLocation::current()) const;
     void check_stderr(const ToolRun& run, std::string_view key, SourceLocation where = SourceLocation::current()) const;
-    // `actual` equals the bytes of the golden file `file_name` in the folder.
-    // A mismatch fails the case with the lines of a failed equality check,
-    // the actual bytes left, the golden ones right:
-    //     assertion `left == right` failed: differs from golden file <path>
-    //       left: [..]
-    //      right: [..]
+    // `actual` meets the golden file `file_name` in the folder, an
+    // expectation with the placeholders and patterns of
+    // runner/golden/text_expectation.hpp. A mismatch fails the case with
+    //     differs from golden file <path>
     // then, when both are UTF-8 text, the unified diff from the golden file
-    // to the actual text (runner/vocabulary/text_diff.hpp) without its last line break, else
-    // one line giving the first differing byte, as
+    // to the actual text (compare_text), else one line giving the first
+    // differing byte, as
     //     binary contents differ first at byte offset 12 (actual: 0x0a, golden file: end)
     // ("end" for the side that ends there). A golden file that cannot be
     // read fails with "Failed to read <path>: <error>". With GOLDEN_UPDATE=1
-    // the file records `actual` instead (record_golden_file).
+    // the file records `actual` instead (record_golden_file), keeping every
+    // placeholder and pattern that still matches.
     void check_bytes(const Bytes& actual, std::string_view file_name,
                      SourceLocation where = SourceLocation::current()) const;
 
 private:
     std::filesystem::path folder_;
+    std::filesystem::path home_;
 };
+
+// How the bytes `actual` fail to meet the golden file's bytes `expected`, the
+// home path `home` standing for [HOME]; none when they meet it.
+struct GoldenMismatch {
+    // What GOLDEN_UPDATE=1 records.
+    std::string updated;
+    // The unified diff, or the line naming the first differing byte.
+    std::string difference;
+    // The golden file's 1-based line where they first disagree.
+    std::uint64_t line = 1;
+};
+std::optional<GoldenMismatch> golden_mismatch(const Bytes& expected, const Bytes& actual, std::string_view home = {});
 
 // Writes `content` to `file` unless it already holds exactly those bytes:
 // into a temporary file in the same folder, then renamed over it, so that a

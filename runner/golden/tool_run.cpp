@@ -30,8 +30,7 @@ platform::Command platform_command(const ToolCommand& command) {
 }
 
 [[noreturn]] void fail_late(const ToolCommand& command, SourceLocation where) {
-    engine::fail_case(normalized_path_text(command.program) + " did not end within " + limit_text(*command.time_limit),
-                      where);
+    engine::fail_case(late_text(command), where);
 }
 
 }  // namespace
@@ -93,7 +92,7 @@ std::string limit_text(std::chrono::milliseconds limit) {
     return text + "s";
 }
 
-Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLocation where) {
+Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCommand& command) {
     // The limit counts from the start: the tool's whole run, its output drained to the end, fits in it.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (command.time_limit) deadline = std::chrono::steady_clock::now() + *command.time_limit;
@@ -103,7 +102,7 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
     platform::Child child = std::move(spawned).value();
 
     platform::ChildExchange exchanged = child.exchange(command.input, deadline);
-    if (exchanged.timed_out) fail_late(command, where);
+    if (exchanged.timed_out) return std::optional<ToolRun>();
 
     // The outputs have ended; the tool may still run, having closed them.
     platform::ExitStatus status;
@@ -112,7 +111,7 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
         if (!ended) return Err{std::move(ended).error()};
         if (!ended.value()) {
             child.end_group();
-            fail_late(command, where);
+            return std::optional<ToolRun>();
         }
         status = *ended.value();
     } else {
@@ -125,7 +124,18 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
     // A stream that failed to read counts as empty.
     if (exchanged.output.stdout_bytes) run.stdout_bytes = std::move(exchanged.output.stdout_bytes).value();
     if (exchanged.output.stderr_bytes) run.stderr_bytes = std::move(exchanged.output.stderr_bytes).value();
-    return run;
+    return std::optional<ToolRun>(std::move(run));
+}
+
+Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLocation where) {
+    auto ran = run_tool_in_time(command);
+    if (!ran) return Err{std::move(ran).error()};
+    if (!ran.value()) fail_late(command, where);
+    return std::move(*ran.value());
+}
+
+std::string late_text(const ToolCommand& command) {
+    return normalized_path_text(command.program) + " did not end within " + limit_text(*command.time_limit);
 }
 
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback) {

@@ -79,6 +79,13 @@ bool stderr_contains(const ToolRun& run, std::string_view marker);
 // a tool that closes its outputs and goes on running is ended too.
 Result<ToolRun, IoError> run_tool(const ToolCommand& command, SourceLocation where = SourceLocation::current());
 
+// As run_tool, for a caller that places the failure itself: a run that
+// passes its time limit (its whole process group then ended) gives none.
+Result<std::optional<ToolRun>, IoError> run_tool_in_time(const ToolCommand& command);
+
+// What the failure of a run past its limit says: "<program> did not end within <limit>".
+std::string late_text(const ToolCommand& command);
+
 // A time limit as that failure names it: seconds, written as short as they
 // can be without losing a digit ("2s", "0.5s", "0.001s").
 std::string limit_text(std::chrono::milliseconds limit);

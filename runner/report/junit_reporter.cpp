@@ -62,6 +62,7 @@ std::optional<std::string> testcase_element(const engine::CaseReport& report, bo
 
 JunitNames junit_names(const engine::CaseDescriptor& descriptor) {
     const std::string& name = descriptor.name;
+    if (!descriptor.report_class.empty()) return {descriptor.report_class, name};
     switch (descriptor.kind) {
         case engine::CaseKind::Integration: return {"integration", name};
         case engine::CaseKind::Documentation: return {"doctest", name};

@@ -15,7 +15,8 @@ ENTRY_HEADER... are the headers a suite includes (runner/runner.hpp, ...).
    reach through their runner/ includes: nothing installed that no entry
    needs, nothing included that is not installed.
 3. No installed header lies in an internal/ folder or belongs to one platform.
-4. The entry headers compile together with only the prefix on the include path.
+4. The entry headers compile together with only the prefix on the include path,
+   and a project of no compiled language (project(x NONE)) loads the package.
 5. The public headers of the Bazel build (RUNNER_PUBLIC_HEADERS in
    runner/BUILD.bazel) are the installed ones.
 6. The sources in each FOLDER (a program built as a user of the package would
@@ -99,6 +100,21 @@ def main():
                                             "expected", "installed")
                 failures.append(f"the installed files differ from {arguments.expected} "
                                 f"(UPDATE_EXPECTED=1 rewrites it):\n{''.join(diff)}")
+
+        # A project of another language that only wants case folders in CTest loads the package.
+        with tempfile.TemporaryDirectory() as work:
+            source_dir = os.path.join(work, "source")
+            os.makedirs(os.path.join(source_dir, "cases", "a case"))
+            with open(os.path.join(source_dir, "CMakeLists.txt"), "w", encoding="utf-8") as project:
+                project.write("cmake_minimum_required(VERSION 3.25)\n"
+                              "project(other_language NONE)\n"
+                              "find_package(runner REQUIRED CONFIG)\n"
+                              "enable_testing()\n"
+                              "runner_add_cli_cases(cases TOOL sort)\n")
+            configured = subprocess.run([arguments.cmake, "-S", source_dir, "-B", os.path.join(work, "build"),
+                                         f"-DCMAKE_PREFIX_PATH={prefix}"], capture_output=True, text=True)
+            if configured.returncode != 0:
+                failures.append(f"a project(x NONE) cannot load the package:\n{configured.stdout}{configured.stderr}")
 
         include_dir = os.path.join(prefix, "include")
         headers = {name[len("include/"):] for name in files if name.startswith("include/")}

@@ -35,9 +35,15 @@ const LinesRow lines_rows[] = {
      {"  two words  ", "'quoted'", "$HOME *"},
      "no shell: spaces, quotes and patterns stay as written"},
     {"\xC3\xA9t\xC3\xA9\n\xFF\n", {"\xC3\xA9t\xC3\xA9", "\xFF"}, "any bytes, UTF-8 or not"},
+    {"-c\nprintf a\\\nb\n", {"-c", "printf a\nb"}, "a backslash at a line's end goes on with a line feed"},
+    {"a\\\n\\\nb\n", {"a\n\nb"}, "over several lines, an empty one included"},
+    {"a\\\r\nb\r\n", {"a\nb"}, "a carriage return after the backslash is a line end's"},
+    {"a\\\\\nb\n", {"a\\", "b"}, "two backslashes at the end are one, which ends the argument"},
+    {"a\\b\\\\x\n", {"a\\b\\\\x"}, "backslashes elsewhere stay as written"},
+    {"last\\", {"last\n"}, "a last line that goes on ends with its line feed"},
 };
 
-TEST(CaseInputs, CmdHoldsOneArgumentPerLine) {
+TEST(CaseInputs, CmdHoldsOneArgumentPerLineAndABackslashGoesOnWithALineFeed) {
     for (const LinesRow& row : lines_rows) EXPECT_EQ(cli_cases::parse_arguments(row.bytes), row.lines) << row.why;
 }
 
@@ -186,36 +192,68 @@ TEST_F(CaseFolder, FilesMustBeAFolderOfItsOwnNotALinkToOne) {
     EXPECT_EQ(inputs.error(), (CaseFolderError{"files", "is not a folder"}));
 }
 
-TEST(CaseExitCode, IsOneNumberBetweenWhiteSpaceOrAProblemNamingTheFile) {
+using cli_cases::ExitExpectation;
+using ExitKind = ExitExpectation::Kind;
+
+TEST(CaseExitCode, IsOneNumberAStarOrNotZeroBetweenWhiteSpaceOrAProblemNamingTheFile) {
     struct Row {
         std::optional<std::string> content;  // none: no exitcode file
-        std::variant<std::int32_t, std::string> expected;
+        std::variant<ExitExpectation, std::string> expected;
     };
+    const std::string not_a_code = ", which is not an exit code, * or !0: ExitCodeParseError { kind: ";
     const Row rows[] = {
-        {"0\n", 0},
-        {" -1 \r\n", -1},
-        {"+2", 2},
+        {"0\n", ExitExpectation{ExitKind::Exactly, 0}},
+        {" -1 \r\n", ExitExpectation{ExitKind::Exactly, -1}},
+        {"+2", ExitExpectation{ExitKind::Exactly, 2}},
+        {"*\n", ExitExpectation{ExitKind::AnyExit, 0}},
+        {" !0 ", ExitExpectation{ExitKind::NonZero, 0}},
         {std::nullopt, "is missing (GOLDEN_UPDATE=1 records the tool's)"},
         {"\xFF"
          "0\n",
          "is not UTF-8 text"},
-        {"zero\n", "holds \"zero\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
-        {"", "holds \"\", which is not an exit code: ExitCodeParseError { kind: Empty }"},
-        {"0 1", "holds \"0 1\", which is not an exit code: ExitCodeParseError { kind: InvalidDigit }"},
-        {"2147483648", "holds \"2147483648\", which is not an exit code: ExitCodeParseError { kind: TooLarge }"},
+        {"zero\n", "holds \"zero\"" + not_a_code + "InvalidDigit }"},
+        {"", "holds \"\"" + not_a_code + "Empty }"},
+        {"0 1", "holds \"0 1\"" + not_a_code + "InvalidDigit }"},
+        {"2147483648", "holds \"2147483648\"" + not_a_code + "TooLarge }"},
+        // Only the two forms: no other negation, no pattern of codes.
+        {"!1", "holds \"!1\"" + not_a_code + "InvalidDigit }"},
+        {"**", "holds \"**\"" + not_a_code + "InvalidDigit }"},
+        {"! 0", "holds \"! 0\"" + not_a_code + "InvalidDigit }"},
     };
     for (const Row& row : rows) {
         runner::test_support::TemporaryDirectory folder;
         if (row.content) folder.write_file("exitcode", *row.content);
         auto code = cli_cases::read_expected_exit_code(folder.path());
-        if (const auto* number = std::get_if<std::int32_t>(&row.expected)) {
+        if (const auto* expected = std::get_if<ExitExpectation>(&row.expected)) {
             ASSERT_TRUE(code) << code.error().problem;
-            EXPECT_EQ(code.value(), *number);
+            EXPECT_TRUE(code.value() == *expected) << row.content.value_or("");
         } else {
-            ASSERT_FALSE(code) << code.value();
+            ASSERT_FALSE(code) << code.value().code;
             EXPECT_EQ(code.error(), (CaseFolderError{"exitcode", std::get<std::string>(row.expected)}));
         }
     }
+}
+
+TEST(CaseExitCode, AStarOrNotZeroAcceptsExitsOnlyNeverASignal) {
+    struct Row {
+        ExitExpectation expected;
+        std::optional<int> code;  // none: ended by a signal
+        bool met;
+    };
+    const Row rows[] = {
+        {{ExitKind::Exactly, 3}, 3, true},   {{ExitKind::Exactly, 3}, 0, false},
+        {{ExitKind::Exactly, -1}, {}, true},  // a signal counts as -1, as golden files read it
+        {{ExitKind::AnyExit, 0}, 0, true},   {{ExitKind::AnyExit, 0}, 255, true},
+        {{ExitKind::AnyExit, 0}, {}, false}, {{ExitKind::NonZero, 0}, 1, true},
+        {{ExitKind::NonZero, 0}, -2, true},  {{ExitKind::NonZero, 0}, 0, false},
+        {{ExitKind::NonZero, 0}, {}, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(cli_cases::meets(row.expected, row.code), row.met)
+            << cli_cases::exit_expectation_text(row.expected) << " against " << row.code.value_or(-999);
+    EXPECT_EQ(cli_cases::exit_expectation_text({ExitKind::AnyExit, 0}), "*\n");
+    EXPECT_EQ(cli_cases::exit_expectation_text({ExitKind::NonZero, 0}), "!0\n");
+    EXPECT_EQ(cli_cases::exit_expectation_text({ExitKind::Exactly, -4}), "-4\n");
 }
 
 }  // namespace

@@ -15,6 +15,8 @@ TEST(CaseTable, HasOneCaseForEachFolderSortedByNameAtItsCmdFile) {
     for (const char* name : {"b", "a space", "\xC3\xA9t\xC3\xA9", "A", "no cmd/empty"})
         std::filesystem::create_directories(cases.path() / name);
     cases.write_file("README", "a plain file is no case");
+    // Nor is files/, which every case gets in its home.
+    cases.write_file("files/shared", "");
     cases.write_file("elsewhere/x", "");
     std::filesystem::create_directory_symlink(cases.path() / "elsewhere", cases.path() / "linked");
 
@@ -26,6 +28,7 @@ TEST(CaseTable, HasOneCaseForEachFolderSortedByNameAtItsCmdFile) {
         EXPECT_EQ(descriptor.source_file, (cases.path() / descriptor.name / "cmd").string());
         EXPECT_EQ(std::tie(descriptor.start_line, descriptor.start_col), std::make_tuple(1u, 1u));
         EXPECT_EQ(descriptor.entry.kind, runner::engine::CaseEntry::Kind::Plain);
+        EXPECT_EQ(descriptor.report_class, cases.path().string()) << "JUnit tells the folders of cases apart";
     }
     const std::vector<std::string> expected{"A", "a space", "b", "elsewhere", "linked", "no cmd", "\xC3\xA9t\xC3\xA9"};
     EXPECT_EQ(names, expected);

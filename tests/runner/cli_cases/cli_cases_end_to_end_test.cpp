@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -41,7 +42,7 @@ struct CliCasesRun {
         all.try_emplace("CLI_CASES_TOOL", tool);
         all.try_emplace("GOLDEN_UPDATE", std::nullopt);
         all["LC_ALL"] = "C";
-        all["TMPDIR"] = temp.path().string();
+        all.try_emplace("TMPDIR", temp.path().string());
         std::vector<std::string> with_one_thread = arguments;
         with_one_thread.insert(with_one_thread.begin(), "--test-threads=1");
         return runner::test_support::run_child(CLI_CASES, with_one_thread, all);
@@ -71,6 +72,40 @@ TEST(CliCases, RunsEveryCaseOfAFolderAndShowsWhatDiffers) {
     const CliCasesRun run{.cases = here + "/sort_cases", .changes = {{"POSIXLY_CORRECT", "1"}}};
     const ChildResult result = run.run(temp);
     runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/sort_cases.txt");
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+// Cases for sh: every mismatch of a case in one failure at the file that
+// disagrees, a wrong exit code with what the tool wrote, placeholders and
+// patterns, steps, after/, the shared env and files/, * and !0, an argument
+// with a line feed.
+TEST(CliCases, ReportsEveryMismatchOfACaseAtTheFileThatDisagrees) {
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/shell_cases", .tool = "sh"};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/shell_cases.txt");
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+// The JUnit report classes each case by its folder of cases and carries the
+// same failure text, the diffs alone.
+TEST(CliCases, TheJunitReportNamesTheFolderOfCasesAsTheClass) {
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/shell_cases",
+                          .tool = "sh",
+                          .arguments = {"--format", "junit", "-Z", "unstable-options", "--exact", "--",
+                                        "all mismatches at once", "any exit"},
+                          .changes = {{"TEST_ALLOW_UNSTABLE", "1"}}};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/shell_cases_junit.txt");
+}
+
+TEST(CliCases, GitInitNamesItsHomeAsThePlaceholder) {
+    if (std::system("git --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "git is not installed";
+    TemporaryDirectory temp;
+    const CliCasesRun run{.cases = here + "/git_cases", .tool = "git"};
+    const ChildResult result = run.run(temp);
+    runner::test_support::expect_equals_file(report(result, run.cases), expected_dir + "/git_cases.txt");
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
@@ -154,6 +189,11 @@ TEST(CliCases, WithoutItsSettingsItStopsWithOneLine) {
     const ChildResult result = help.run(temp);
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out.starts_with("Usage: ")) << result.out;
+    // What a case folder holds, in place of the C++ attributes.
+    EXPECT_EQ(result.out.find("RUNNER_CASE"), std::string::npos) << result.out;
+    for (const char* named : {"\nCase Folders:\n", "CLI_CASES_DIR", "CLI_CASES_TOOL", "GOLDEN_UPDATE=1", "after/",
+                              "exitcode     the exit code, * for any exit or !0", "[HOME]"})
+        EXPECT_NE(result.out.find(named), std::string::npos) << named << " is not in\n" << result.out;
     EXPECT_EQ(result.err, "");
 }
 
@@ -203,7 +243,56 @@ TEST(CliCases, GoldenUpdateRewritesOnlyTheFilesThatDifferThenTheCasesPass) {
     EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
 }
 
-TEST(CliCases, AHugeOutputIsComparedWholeAndADifferenceShownInContext) {
+// A tool that resolves its working folder names the home by its real path
+// when the temporary folder lies behind a link; [HOME] stands for it too.
+TEST(CliCases, TheHomeBehindALinkIsTheHomePlaceholderToo) {
+    TemporaryDirectory temp;
+    TemporaryDirectory cases;
+    fs::create_directory(temp.path() / "real");
+    fs::create_directory_symlink(temp.path() / "real", temp.path() / "link");
+    cases.write_file("resolves/cmd", "-c\necho \"$HOME\"; pwd -P\n");
+    cases.write_file("resolves/exitcode", "0\n");
+    cases.write_file("resolves/stdout", "[HOME]\n[HOME]\n");
+    const CliCasesRun run{
+        .cases = cases.path(), .tool = "sh", .changes = {{"TMPDIR", (temp.path() / "link").string()}}};
+    const ChildResult result = run.run(temp);
+    EXPECT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_TRUE(is_empty_folder(temp.path() / "real")) << "a home was left behind";
+}
+
+TEST(CliCases, GoldenUpdateKeepsThePlaceholdersAndPatternsThatStillMatch) {
+    TemporaryDirectory temp;
+    TemporaryDirectory copy;
+    copy.write_file("changed/cmd",
+                    "-c\necho \"home: $HOME\"; echo \"run $$\"; echo a; echo b; echo \"new end\"; "
+                    "echo \"in $HOME\" > made; exit 2\n");
+    copy.write_file("changed/exitcode", "!0\n");
+    copy.write_file("changed/stdout", "home: [HOME]\nrun [..]\n...\nend\n");
+    copy.write_file("changed/after/made", "old\n");
+    copy.write_file("zero now/cmd", "-c\ntrue\n");
+    copy.write_file("zero now/exitcode", "!0\n");
+    copy.write_file("any/cmd", "-c\nexit 9\n");
+    copy.write_file("any/exitcode", "*\n");
+
+    const CliCasesRun update{.cases = copy.path(), .tool = "sh", .changes = {{"GOLDEN_UPDATE", "1"}}};
+    const ChildResult updated = update.run(temp);
+    EXPECT_EQ(updated.status, 0) << updated.out << updated.err;
+    EXPECT_EQ(updated.err, "golden file rewritten: " + (copy.path() / "changed/stdout").string() + "\n" +
+                               "golden file rewritten: " + (copy.path() / "changed/after/made").string() + "\n" +
+                               "golden file rewritten: " + (copy.path() / "zero now/exitcode").string() + "\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/stdout"), "home: [HOME]\nrun [..]\n...\nnew end\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/exitcode"), "!0\n");
+    EXPECT_EQ(read_file(copy.path() / "changed/after/made"), "in [HOME]\n");
+    EXPECT_EQ(read_file(copy.path() / "zero now/exitcode"), "0\n");
+    EXPECT_EQ(read_file(copy.path() / "any/exitcode"), "*\n");
+
+    const CliCasesRun check{.cases = copy.path(), .tool = "sh"};
+    const ChildResult checked = check.run(temp);
+    EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+    EXPECT_TRUE(is_empty_folder(temp.path())) << "a home was left behind";
+}
+
+TEST(CliCases, AHugeOutputIsComparedWholeAndOnlyADifferenceShownInContext) {
     TemporaryDirectory temp;
     TemporaryDirectory cases;
     // 200000 lines of numbers in reverse, which sort puts in order.
@@ -230,7 +319,12 @@ TEST(CliCases, AHugeOutputIsComparedWholeAndADifferenceShownInContext) {
     const ChildResult failed = run.run(temp);
     EXPECT_EQ(failed.status, 101);
     EXPECT_NE(failed.out.find("test huge ... FAILED\n"), std::string::npos) << failed.out.substr(0, 2000);
-    // The failure's left and right lines show both outputs whole; the diff after them is short.
+    // The failure is the short diff alone, at the expected file's line that differs: neither
+    // output is shown whole.
+    EXPECT_NE(failed.out.find(") panicked at " + (cases.path() / "huge/stdout").string() + ":123457:1:\n"),
+              std::string::npos)
+        << failed.out.substr(0, 2000);
+    EXPECT_LT(failed.out.size(), 2000u) << failed.out.substr(0, 2000);
     const std::size_t diff = failed.out.find("\n--- expected\n");
     ASSERT_NE(diff, std::string::npos) << failed.out.substr(0, 2000);
     EXPECT_EQ(failed.out.substr(diff, failed.out.find("note: run with", diff) - diff),

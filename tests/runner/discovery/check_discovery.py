@@ -405,6 +405,39 @@ class CliCasesRegistration(unittest.TestCase):
         self.assertEqual([test["name"] for test in show_only(ARGS.ctest, self.build)],
                          [self.PREFIX + "new case"])
 
+    def test_rerun_failed_after_a_new_folder_runs_exactly_the_failed_case(self):
+        # ctest --rerun-failed names the failed tests by number: a folder added before them in
+        # name order must not take the failed one's number.
+        os.remove(self.cli_cases)
+        write_script(self.cli_cases, textwrap.dedent("""\
+            #!/bin/sh
+            if [ "$1" = "--list" ]; then
+              [ "$2" = "--ignored" ] && exit 0
+              for folder in "$CLI_CASES_DIR"/*/; do echo "$(basename "$folder"): test"; done
+              exit 0
+            fi
+            echo "running 1 tests"
+            echo "ran case $3"
+            [ -e "$CLI_CASES_DIR/$3/fails" ] && exit 101
+            exit 0
+            """))
+        cases = os.path.join(self.source, "cases")
+        for name in ("b", "c"):
+            os.makedirs(os.path.join(cases, name))
+        open(os.path.join(cases, "b", "fails"), "w").close()
+        first = run([ARGS.ctest, "--test-dir", self.build])
+        self.assertNotEqual(first.returncode, 0, first.stdout)
+        self.assertIn("1 tests failed out of 2", first.stdout)
+
+        os.makedirs(os.path.join(cases, "a"))
+        rerun = run([ARGS.ctest, "--test-dir", self.build, "--rerun-failed", "--output-on-failure"])
+        self.assertNotEqual(rerun.returncode, 0, rerun.stdout)
+        self.assertIn("0% tests passed, 1 tests failed out of 1", rerun.stdout)
+        self.assertIn("ran case b\n", rerun.stdout)
+        self.assertIn(self.PREFIX + "b ", rerun.stdout)
+        self.assertEqual([test["name"] for test in show_only(ARGS.ctest, self.build)],
+                         [self.PREFIX + name for name in ("b", "c", "a")])
+
 
 def main():
     global ARGS

@@ -39,6 +39,10 @@ std::string text_of(const fs::path& file) {
 
 void write(const fs::path& file, std::string_view text) { ASSERT_TRUE(runner::platform::write_file(file, text)); }
 
+ToolRun run_with_stderr(std::string_view text) {
+    return ToolRun{.code = 0, .signal = {}, .stdout_bytes = {}, .stderr_bytes = bytes_of(text)};
+}
+
 // The failure message a check raises, or "<passed>".
 std::string failure_of(const std::function<void()>& check) {
     Raised raised = capture_failure(check);
@@ -52,17 +56,41 @@ protected:
     GoldenFolder folder_{directory_.path()};
 };
 
-TEST_F(GoldenFolderTest, ATextMismatchShowsTheEqualityLinesThenTheDiff) {
+TEST_F(GoldenFolderTest, ATextMismatchIsTheDiffAloneWithLineEndsShown) {
     write(folder_.file("sorted", ".stdout"), "apple\nbanana\ncherry\n");
     const ToolRun run{
         .code = 0, .signal = std::nullopt, .stdout_bytes = bytes_of("apple\ncherry\r\n"), .stderr_bytes = {}};
     const std::string golden = folder_.file("sorted", ".stdout").string();
-    EXPECT_EQ(
-        failure_of([&] { folder_.check_stdout(run, "sorted"); }),
-        "assertion `left == right` failed: differs from golden file " + golden +
-            "\n  left: [97, 112, 112, 108, 101, 10, 99, 104, 101, 114, 114, 121, 13, 10]"
-            "\n right: [97, 112, 112, 108, 101, 10, 98, 97, 110, 97, 110, 97, 10, 99, 104, 101, 114, 114, 121, 10]"
-            "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(run, "sorted"); }),
+              "differs from golden file " + golden +
+                  "\n--- expected\n+++ actual\n@@ -1,3 +1,2 @@\n apple\n-banana\n-cherry\\n\n+cherry\\r\\n");
+}
+
+TEST_F(GoldenFolderTest, ATextMismatchMeetsPlaceholdersAndShowsOnlyTheLinesThatDisagree) {
+    write(folder_.file("log", ".stdout"), "started at [..]\n...\n[re] took [0-9]+ms\ndone\n");
+    const ToolRun matching{.code = 0,
+                           .signal = {},
+                           .stdout_bytes = bytes_of("started at 10:02\na\nb\ntook 15ms\ndone\n"),
+                           .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(matching, "log"); }), "<passed>");
+    const ToolRun failing{
+        .code = 0, .signal = {}, .stdout_bytes = bytes_of("started at 10:02\ntook 15ms\nfailed\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.check_stdout(failing, "log"); }),
+              "differs from golden file " + folder_.file("log", ".stdout").string() +
+                  "\n--- expected\n+++ actual\n@@ -1,3 +1,3 @@\n started at 10:02\n took 15ms\n-done\n+failed");
+}
+
+TEST_F(GoldenFolderTest, AFolderWithAHomeReadsAndRecordsItAsThePlaceholder) {
+    write(folder_.file("init", ".stdout"), "created [HOME]/.git\n");
+    const ToolRun run{.code = 0, .signal = {}, .stdout_bytes = bytes_of("created /h/x/.git\n"), .stderr_bytes = {}};
+    EXPECT_EQ(failure_of([&] { folder_.with_home("/h/x").check_stdout(run, "init"); }), "<passed>");
+    EXPECT_NE(failure_of([&] { folder_.check_stdout(run, "init"); }), "<passed>") << "without a home, no [HOME]";
+    EXPECT_NE(failure_of([&] { folder_.with_home("/h").check_stdout(run, "init"); }), "<passed>")
+        << "a home that is only the start of the path is not it";
+    ScopedEnvironment update("GOLDEN_UPDATE", "1");
+    EXPECT_EQ(failure_of([&] { folder_.with_home("/h/x").check_stderr(run_with_stderr("in /h/x\n"), "init"); }),
+              "<passed>");
+    EXPECT_EQ(text_of(folder_.file("init", ".stderr")), "in [HOME]\n") << "a new golden file names no home";
 }
 
 TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
@@ -80,11 +108,8 @@ TEST_F(GoldenFolderTest, ABinaryMismatchGivesTheFirstDifferingOffset) {
     for (const Row& row : rows) {
         write(folder_.file("data", ".bin"), row.golden);
         std::string message = failure_of([&] { folder_.check_bytes(bytes_of(row.actual), "data.bin"); });
-        const std::string last_line = message.substr(message.rfind('\n') + 1);
-        EXPECT_EQ(last_line, "binary contents differ first at byte offset " + row.detail) << message;
-        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 3) << message;
-        EXPECT_EQ(message.substr(0, message.find('\n')), "assertion `left == right` failed: differs from golden file " +
-                                                             folder_.file("data", ".bin").string());
+        EXPECT_EQ(message, "differs from golden file " + folder_.file("data", ".bin").string() +
+                               "\nbinary contents differ first at byte offset " + row.detail);
     }
 }
 

@@ -182,6 +182,26 @@ TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
     }
 }
 
+// For a caller that places the failure itself: no failure raised, no run
+// given back, and the group ended all the same.
+TEST(RunToolInTime, ARunPastItsLimitGivesNoneAndEndsTheGroup) {
+    TemporaryDirectory work;
+    const ToolCommand command =
+        shell("echo $$ >pid; sleep 60 & echo $! >grandchild; wait").in_directory(work.path()).limit(500ms);
+    std::optional<ToolRun> late;
+    Raised raised = capture_failure([&] { late = runner::golden::run_tool_in_time(command).value(); });
+    EXPECT_FALSE(raised.failure);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(runner::golden::late_text(command), "sh did not end within 0.5s");
+    ASSERT_TRUE(std::filesystem::exists(work.path() / "grandchild"));
+    EXPECT_FALSE(process_exists(-std::stoi(file_text(work.path() / "pid"))));
+    EXPECT_FALSE(process_exists(std::stoi(file_text(work.path() / "grandchild"))));
+
+    auto in_time = runner::golden::run_tool_in_time(shell("printf done").limit(60s));
+    ASSERT_TRUE(in_time && in_time.value());
+    EXPECT_EQ(text_of(in_time.value()->stdout_bytes), "done");
+}
+
 TEST(RunTool, AToolThatEndsWithinItsLimitPasses) {
     ToolRun run = run_ok(shell("cat; printf '|done'").stdin_bytes("in").limit(60s));
     EXPECT_EQ(text_of(run.stdout_bytes), "in|done");

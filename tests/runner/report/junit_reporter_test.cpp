@@ -200,5 +200,15 @@ TEST(JunitNames, ByCaseKind) {
     }
 }
 
+TEST(JunitNames, ATableOfItsOwnNamesTheClassWhateverTheKind) {
+    for (CaseKind kind : {CaseKind::Integration, CaseKind::Unit, CaseKind::Unknown}) {
+        engine::CaseDescriptor descriptor = case_named("sorts::lines", kind);
+        descriptor.report_class = "tests/sort_cases";
+        JunitNames names = junit_names(descriptor);
+        EXPECT_EQ(names.class_name, "tests/sort_cases");
+        EXPECT_EQ(names.test_name, "sorts::lines") << "the whole name, as the class is given";
+    }
+}
+
 }  // namespace
 }  // namespace runner::report
