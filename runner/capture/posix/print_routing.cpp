@@ -179,13 +179,10 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
     std::uint64_t word = state->record_of(fd)->standing.load(std::memory_order_acquire);
     if (standing_of(word) == Standing::Unsure) word = settled_standing(state, fd);
     switch (standing_of(word)) {
-        case Standing::Original:
-            return state;
-        case Standing::RedirectedBy:
-            return writer_of(word) != state->route.writer() ? state : nullptr;
+        case Standing::Original: return state;
+        case Standing::RedirectedBy: return writer_of(word) != state->route.writer() ? state : nullptr;
         case Standing::Elsewhere:
-        case Standing::Unsure:
-            break;
+        case Standing::Unsure: break;
     }
     return nullptr;
 }
@@ -198,21 +195,6 @@ Function* next_definition(const char* name) {
 // Each hook's own copy of the definition it stands in front of: the C
 // library's, or a sanitizer's interceptor that wraps it in turn.
 #define RUNNER_NEXT(name) static auto* const next = next_definition<decltype(name)>(#name)
-
-// A format's result; nothing when it cannot be formatted.
-std::optional<std::string> formatted(const char* format, va_list arguments) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, static_cast<std::size_t>(length));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 void append_wide(std::string& text, wchar_t character) { append_utf8(text, static_cast<char32_t>(character)); }
 
@@ -241,13 +223,28 @@ std::optional<WideText> formatted_wide(const wchar_t* format, va_list arguments)
     }
 }
 
-int routed_print(RouteState* state, StandardStream which, const std::optional<std::string>& text) {
-    if (!text) return -1;
-    if (!state->route.write(which, *text)) {
+// Formats on the stack when the text is short, as most printed lines are: a
+// heap block per line would cost more than the write itself.
+int routed_print(RouteState* state, StandardStream which, const char* format, va_list arguments) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return -1;
+    std::string large;
+    std::string_view text(small, static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) >= sizeof small) {
+        large.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, arguments);
+        large.resize(static_cast<std::size_t>(length));
+        text = large;
+    }
+    if (!state->route.write(which, text)) {
         errno = EIO;
         return -1;
     }
-    return static_cast<int>(text->size());
+    return length;
 }
 
 // A wide print answers the number of wide characters it wrote.
@@ -337,7 +334,7 @@ namespace {
 int print_to(FILE* stream, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, format, arguments);
     RUNNER_NEXT(vfprintf);
     return next(stream, format, arguments);
 }
@@ -345,7 +342,7 @@ int print_to(FILE* stream, const char* format, va_list arguments) {
 int print_to_checked(FILE* stream, int flag, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, format, arguments);
     RUNNER_NEXT(__vfprintf_chk);
     return next(stream, flag, format, arguments);
 }

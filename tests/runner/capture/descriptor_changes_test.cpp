@@ -46,8 +46,7 @@ protected:
         std::fflush(stdout);
         saved_ = ::dup(STDOUT_FILENO);
         ASSERT_GE(saved_, 0);
-        path_ = std::filesystem::temp_directory_path() /
-                ("descriptor_changes." + std::to_string(::getpid()) + ".txt");
+        path_ = std::filesystem::temp_directory_path() / ("descriptor_changes." + std::to_string(::getpid()) + ".txt");
     }
 
     void TearDown() override {
