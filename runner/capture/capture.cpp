@@ -97,17 +97,17 @@ CaptureBuffer::CaptureBuffer()
       }()) {}
 
 void CaptureBuffer::append(std::string_view bytes) {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(lock_);
     bytes_.append(bytes);
 }
 
 std::string CaptureBuffer::contents() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(lock_);
     return bytes_;
 }
 
 std::string CaptureBuffer::take() {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(lock_);
     return std::exchange(bytes_, {});
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,8 +30,23 @@ public:
     std::string take();
 
 private:
+    // Held only while a write's bytes are copied in, so nearly always free:
+    // taken with one atomic exchange, and a thread that finds it held gives
+    // way until the holder, about to let go, has.
+    class ShortLock {
+    public:
+        void lock() {
+            while (held_.exchange(true, std::memory_order_acquire))
+                while (held_.load(std::memory_order_relaxed)) std::this_thread::yield();
+        }
+        void unlock() { held_.store(false, std::memory_order_release); }
+
+    private:
+        std::atomic<bool> held_{false};
+    };
+
     const std::uint64_t serial_;
-    mutable std::mutex mutex_;
+    mutable ShortLock lock_;
     std::string bytes_;
 };
 

@@ -53,17 +53,53 @@ FileIdentity identity_of(int fd) {
     return {status.st_dev, status.st_ino, true};
 }
 
+// Where a write to a standard descriptor goes, as the hooks below last found
+// it. Every way a program points descriptor 1 or 2 elsewhere passes through
+// one of them (dup2, dup3, freopen) or closes the descriptor first (close,
+// close_range, closefrom, fclose), so a write needs no system call to know:
+// only after a close is the kernel asked, until a write finds the descriptor
+// open again.
+enum class Standing : std::uint64_t {
+    Original,      // where it was when the route was installed: routed
+    RedirectedBy,  // pointed elsewhere by one writer: routed for all others
+    Elsewhere,     // changed by other means: written as it stands by everyone
+    Unsure,        // closed since, or not known: asked on every write
+};
+
+// A standing and, for RedirectedBy, the writer, in one word that a write
+// reads without a lock.
+constexpr std::uint64_t packed(Standing standing, std::uint64_t writer = 0) {
+    return writer << 2 | static_cast<std::uint64_t>(standing);
+}
+
+Standing standing_of(std::uint64_t word) { return static_cast<Standing>(word & 3); }
+
+std::uint64_t writer_of(std::uint64_t word) { return word >> 2; }
+
 // A standard descriptor as the route saw it installed, and the last time a
 // writer of the program pointed it elsewhere through dup2, dup3 or freopen.
 struct DescriptorRecord {
     FileIdentity original;
     FileIdentity redirected_to;
     std::uint64_t redirected_by = 0;
+    std::atomic<std::uint64_t> standing{packed(Standing::Unsure)};
+
+    // Called with the route's mutex held, with what the descriptor now is.
+    void settle(const FileIdentity& now) {
+        std::uint64_t word = packed(Standing::Unsure);
+        if (now.known && original.known && now == original)
+            word = packed(Standing::Original);
+        else if (now.known && now == redirected_to)
+            word = packed(Standing::RedirectedBy, redirected_by);
+        else if (now.known)
+            word = packed(Standing::Elsewhere);
+        standing.store(word, std::memory_order_release);
+    }
 };
 
 struct RouteState {
     PrintRoute route{};
-    std::mutex mutex;  // over the records' redirections
+    std::mutex mutex;  // over the records' redirections and their settling
     DescriptorRecord output;
     DescriptorRecord error;
 
@@ -94,7 +130,32 @@ void note_redirection(int fd) {
     if (DescriptorRecord* record = state->record_of(fd)) {
         record->redirected_to = identity_of(fd);
         record->redirected_by = state->route.writer();
+        record->settle(record->redirected_to);
     }
+}
+
+// After a close the descriptor may be opened again by any call that makes
+// one (open, pipe, socket, dup, ...): the writes ask until one finds it open.
+void note_closed(int fd) {
+    RouteState* state = active_route();
+    if (state == nullptr) return;
+    std::lock_guard lock(state->mutex);
+    if (DescriptorRecord* record = state->record_of(fd))
+        record->standing.store(packed(Standing::Unsure), std::memory_order_release);
+}
+
+void note_closed_range(unsigned int first, unsigned int last) {
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO})
+        if (static_cast<unsigned int>(fd) >= first && static_cast<unsigned int>(fd) <= last) note_closed(fd);
+}
+
+// Asks the kernel what the descriptor is now, and remembers the answer once
+// the descriptor is open: from then on only a hook can change it.
+std::uint64_t settled_standing(RouteState* state, int fd) {
+    std::lock_guard lock(state->mutex);
+    DescriptorRecord& record = *state->record_of(fd);
+    record.settle(identity_of(fd));
+    return record.standing.load(std::memory_order_relaxed);
 }
 
 // The route for a write to `stream`, or null when the write goes on to the C
@@ -115,11 +176,14 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
         return nullptr;
     }
     if (::fileno(stream) != fd) return nullptr;
-    const FileIdentity now = identity_of(fd);
-    std::lock_guard lock(state->mutex);
-    const DescriptorRecord& record = *state->record_of(fd);
-    if (record.original.known && now == record.original) return state;
-    if (now.known && now == record.redirected_to && record.redirected_by != state->route.writer()) return state;
+    std::uint64_t word = state->record_of(fd)->standing.load(std::memory_order_acquire);
+    if (standing_of(word) == Standing::Unsure) word = settled_standing(state, fd);
+    switch (standing_of(word)) {
+        case Standing::Original: return state;
+        case Standing::RedirectedBy: return writer_of(word) != state->route.writer() ? state : nullptr;
+        case Standing::Elsewhere:
+        case Standing::Unsure: break;
+    }
     return nullptr;
 }
 
@@ -131,21 +195,6 @@ Function* next_definition(const char* name) {
 // Each hook's own copy of the definition it stands in front of: the C
 // library's, or a sanitizer's interceptor that wraps it in turn.
 #define RUNNER_NEXT(name) static auto* const next = next_definition<decltype(name)>(#name)
-
-// A format's result; nothing when it cannot be formatted.
-std::optional<std::string> formatted(const char* format, va_list arguments) {
-    char small[512];
-    va_list copy;
-    va_copy(copy, arguments);
-    const int length = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (length < 0) return std::nullopt;
-    if (static_cast<std::size_t>(length) < sizeof small) return std::string(small, static_cast<std::size_t>(length));
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    text.resize(static_cast<std::size_t>(length));
-    return text;
-}
 
 void append_wide(std::string& text, wchar_t character) { append_utf8(text, static_cast<char32_t>(character)); }
 
@@ -174,13 +223,28 @@ std::optional<WideText> formatted_wide(const wchar_t* format, va_list arguments)
     }
 }
 
-int routed_print(RouteState* state, StandardStream which, const std::optional<std::string>& text) {
-    if (!text) return -1;
-    if (!state->route.write(which, *text)) {
+// Formats on the stack when the text is short, as most printed lines are: a
+// heap block per line would cost more than the write itself.
+int routed_print(RouteState* state, StandardStream which, const char* format, va_list arguments) {
+    char small[512];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return -1;
+    std::string large;
+    std::string_view text(small, static_cast<std::size_t>(length));
+    if (static_cast<std::size_t>(length) >= sizeof small) {
+        large.resize(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, arguments);
+        large.resize(static_cast<std::size_t>(length));
+        text = large;
+    }
+    if (!state->route.write(which, text)) {
         errno = EIO;
         return -1;
     }
-    return static_cast<int>(text->size());
+    return length;
 }
 
 // A wide print answers the number of wide characters it wrote.
@@ -229,8 +293,10 @@ void route_print_functions(PrintRoute route) {
         ::pthread_atfork(nullptr, nullptr, forget_route_in_child);
         auto* state = new RouteState;
         state->route = route;
-        state->output.original = identity_of(STDOUT_FILENO);
-        state->error.original = identity_of(STDERR_FILENO);
+        for (DescriptorRecord* record : {&state->output, &state->error}) {
+            record->original = identity_of(record == &state->output ? STDOUT_FILENO : STDERR_FILENO);
+            record->settle(record->original);
+        }
         installed_route.store(state, std::memory_order_release);
         return true;
     }();
@@ -244,6 +310,8 @@ bool std::ios_base::sync_with_stdio(bool synchronised) {
 }
 
 using runner::capture::next_definition;
+using runner::capture::note_closed;
+using runner::capture::note_closed_range;
 using runner::capture::note_redirection;
 using runner::capture::route_for;
 using runner::capture::RouteState;
@@ -266,7 +334,7 @@ namespace {
 int print_to(FILE* stream, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, format, arguments);
     RUNNER_NEXT(vfprintf);
     return next(stream, format, arguments);
 }
@@ -274,7 +342,7 @@ int print_to(FILE* stream, const char* format, va_list arguments) {
 int print_to_checked(FILE* stream, int flag, const char* format, va_list arguments) {
     StandardStream which{};
     if (RouteState* state = route_for(stream, &which))
-        return runner::capture::routed_print(state, which, runner::capture::formatted(format, arguments));
+        return runner::capture::routed_print(state, which, format, arguments);
     RUNNER_NEXT(__vfprintf_chk);
     return next(stream, flag, format, arguments);
 }
@@ -513,6 +581,35 @@ int dup3(int old_fd, int new_fd, int flags) {
     RUNNER_NEXT(dup3);
     const int result = next(old_fd, new_fd, flags);
     if (result >= 0) note_redirection(new_fd);
+    return result;
+}
+
+int close(int fd) {
+    RUNNER_NEXT(close);
+    const int result = next(fd);
+    // Closed even when the call fails with EINTR, as Linux does it.
+    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) note_closed(fd);
+    return result;
+}
+
+int close_range(unsigned int first, unsigned int last, int flags) {
+    RUNNER_NEXT(close_range);
+    const int result = next(first, last, flags);
+    if (result == 0 && (flags & CLOSE_RANGE_CLOEXEC) == 0) note_closed_range(first, last);
+    return result;
+}
+
+void closefrom(int first) {
+    RUNNER_NEXT(closefrom);
+    next(first);
+    note_closed_range(static_cast<unsigned int>(first < 0 ? 0 : first), ~0U);
+}
+
+int fclose(FILE* stream) {
+    RUNNER_NEXT(fclose);
+    const int fd = stream != nullptr ? ::fileno(stream) : -1;
+    const int result = next(stream);
+    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) note_closed(fd);
     return result;
 }
 
