@@ -17,15 +17,15 @@ std::vector<runner::CaseDescriptor> printing_cases() {
     std::vector<runner::CaseDescriptor> cases;
     for (Printing kind : {Printing::Printf, Printing::Cout, Printing::Fwrite, Printing::Threads}) {
         for (int i = 0; i < bench::cases_of(kind); ++i) {
-            cases.push_back(runner::CaseDescriptor{
-                .name = std::string(bench::printing_name(kind)) + "::" + std::to_string(i),
-                .source_file = "bench/print_suite.cpp",
-                .start_line = 1,
-                .start_col = 1,
-                .entry = runner::CaseEntry::plain_case([kind]() -> runner::EntryResult {
-                    bench::print_one_case(kind);
-                    return std::nullopt;
-                })});
+            cases.push_back(
+                runner::CaseDescriptor{.name = std::string(bench::printing_name(kind)) + "::" + std::to_string(i),
+                                       .source_file = "bench/print_suite.cpp",
+                                       .start_line = 1,
+                                       .start_col = 1,
+                                       .entry = runner::CaseEntry::plain_case([kind]() -> runner::EntryResult {
+                                           bench::print_one_case(kind);
+                                           return std::nullopt;
+                                       })});
         }
     }
     return cases;

@@ -31,14 +31,10 @@ enum class Printing { Printf, Cout, Fwrite, Threads };
 
 inline constexpr std::string_view printing_name(Printing kind) {
     switch (kind) {
-        case Printing::Printf:
-            return "printf";
-        case Printing::Cout:
-            return "cout";
-        case Printing::Fwrite:
-            return "fwrite";
-        case Printing::Threads:
-            return "threads";
+        case Printing::Printf: return "printf";
+        case Printing::Cout: return "cout";
+        case Printing::Fwrite: return "fwrite";
+        case Printing::Threads: return "threads";
     }
     return "";
 }
@@ -65,18 +61,10 @@ inline void threads_printing(int lines) {
 // One case's printing: the Threads kind is one case in all.
 inline void print_one_case(Printing kind) {
     switch (kind) {
-        case Printing::Printf:
-            printf_lines(print_lines());
-            break;
-        case Printing::Cout:
-            cout_lines(print_lines());
-            break;
-        case Printing::Fwrite:
-            fwrite_blocks(print_blocks());
-            break;
-        case Printing::Threads:
-            threads_printing(print_thread_lines());
-            break;
+        case Printing::Printf: printf_lines(print_lines()); break;
+        case Printing::Cout: cout_lines(print_lines()); break;
+        case Printing::Fwrite: fwrite_blocks(print_blocks()); break;
+        case Printing::Threads: threads_printing(print_thread_lines()); break;
     }
 }
 

@@ -99,6 +99,9 @@ struct DescriptorRecord {
 
 struct RouteState {
     PrintRoute route{};
+    // A child made by vfork shares this memory but not its descriptors: what
+    // it does to its own must not change where the parent's writes go.
+    pid_t process = ::getpid();
     std::mutex mutex;  // over the records' redirections and their settling
     DescriptorRecord output;
     DescriptorRecord error;
@@ -125,7 +128,7 @@ RouteState* active_route() {
 // follow the redirection while every other writer's stay routed.
 void note_redirection(int fd) {
     RouteState* state = active_route();
-    if (state == nullptr) return;
+    if (state == nullptr || state->record_of(fd) == nullptr || ::getpid() != state->process) return;
     std::lock_guard lock(state->mutex);
     if (DescriptorRecord* record = state->record_of(fd)) {
         record->redirected_to = identity_of(fd);
@@ -138,7 +141,7 @@ void note_redirection(int fd) {
 // one (open, pipe, socket, dup, ...): the writes ask until one finds it open.
 void note_closed(int fd) {
     RouteState* state = active_route();
-    if (state == nullptr) return;
+    if (state == nullptr || state->record_of(fd) == nullptr || ::getpid() != state->process) return;
     std::lock_guard lock(state->mutex);
     if (DescriptorRecord* record = state->record_of(fd))
         record->standing.store(packed(Standing::Unsure), std::memory_order_release);

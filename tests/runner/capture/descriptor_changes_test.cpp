@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,31 @@ TEST_F(StdoutChanges, ReopenedWithFreopenIsTheReopenersOwn) {
     EXPECT_EQ(read_file(path_), "the reopener's own\n");
     EXPECT_EQ(other->contents(), "another writer's\n");
     EXPECT_EQ(reopening->contents(), "captured once put back\n");
+}
+
+// A child made by vfork shares the parent's memory but not its descriptors:
+// pointing its own descriptor 1 elsewhere leaves the parent's writes captured.
+TEST_F(StdoutChanges, AVforkedChildsRedirectionIsNotTheParents) {
+    auto buffer = std::make_shared<CaptureBuffer>();
+    {
+        CaptureScope scope(buffer);
+        const int file = open_file();
+        ASSERT_GE(file, 0);
+        const pid_t child = ::vfork();
+        if (child == 0) {
+            ::dup2(file, STDOUT_FILENO);
+            ::close(STDERR_FILENO);
+            ::_exit(0);
+        }
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(file);
+        std::printf("the parent's, captured\n");
+        std::cerr << "the parent's standard error, captured\n";
+    }
+    EXPECT_EQ(read_file(path_), "");
+    EXPECT_EQ(buffer->contents(), "the parent's, captured\nthe parent's standard error, captured\n");
 }
 
 }  // namespace
