@@ -1,0 +1,76 @@
+#include "runner/engine/exception_checks.hpp"
+
+#include <exception>
+#include <optional>
+
+#include "runner/engine/failure.hpp"
+#include "runner/platform/cxx_abi.hpp"
+
+namespace runner::engine {
+namespace {
+
+std::string expected_text(ThrowExpectation expected) {
+    if (expected.nothing) return "no exception";
+    std::string text = expected.type ? expected.type : "an exception";
+    if (expected.text) text += " with text " + quoted_form(*expected.text);
+    return text;
+}
+
+std::string throw_message(const char* expression_text, ThrowExpectation expected, const std::string& thrown) {
+    return std::string("assertion `") + expression_text + (expected.nothing ? " throws nothing" : " throws") +
+           "` failed\n expected: " + expected_text(expected) + "\n   thrown: " + thrown;
+}
+
+// The text of the exception being handled, if it has one.
+std::optional<std::string> current_text() {
+    try {
+        throw;
+    } catch (const CaseFailure&) {
+        throw;
+    } catch (platform::ThreadEndUnwind&) {
+        throw;
+    } catch (const std::exception& exception) {
+        return std::string(exception.what());
+    } catch (const char* text) {
+        return std::string(text ? text : "");
+    } catch (const std::string& text) {
+        return text;
+    } catch (std::string_view text) {
+        return std::string(text);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string nothing_thrown_message(const char* expression_text, ThrowExpectation expected) {
+    return throw_message(expression_text, expected, "nothing");
+}
+
+bool current_exception_has_text(std::string_view text) {
+    std::optional<std::string> thrown = current_text();
+    return thrown && *thrown == text;
+}
+
+std::string current_exception_message(const char* expression_text, ThrowExpectation expected) {
+    std::optional<std::string> text = current_text();
+    std::string thrown = platform::current_exception_type_name();
+    if (text) thrown += " with text " + quoted_form(*text);
+    return throw_message(expression_text, expected, thrown);
+}
+
+std::string unmet_throw(ThrowingCall expression, const char* expression_text, ThrowExpectation expected) {
+    try {
+        expression.call(expression.body);
+    } catch (...) {
+        // Lets a failed check and a thread's end go on before anything else.
+        const std::optional<std::string> text = current_text();
+        if (!expected.nothing && (!expected.text || text == *expected.text)) return {};
+        return current_exception_message(expression_text, expected);
+    }
+    if (expected.nothing) return {};
+    return nothing_thrown_message(expression_text, expected);
+}
+
+}  // namespace runner::engine
