@@ -140,8 +140,10 @@ using engine::TableRow;
 // RUNNER_ASSERT form ends the case at its first failure; its RUNNER_CHECK
 // form records the failure and lets the case go on, which then fails at its
 // end with every failed check in its failure text, in order.
-#define RUNNER_FATAL_SITE_ ::runner::engine::CheckSite{::runner::SourceLocation::current()}
-#define RUNNER_NON_FATAL_SITE_ ::runner::engine::NonFatalCheckSite{::runner::SourceLocation::current()}
+#define RUNNER_FATAL_SITE_ \
+    ::runner::engine::CheckSite { ::runner::SourceLocation::current() }
+#define RUNNER_NON_FATAL_SITE_ \
+    ::runner::engine::NonFatalCheckSite { ::runner::SourceLocation::current() }
 
 // RUNNER_ASSERT(condition) or RUNNER_ASSERT(condition, message): fails with
 // "assertion failed: ", the condition's text and ": " and the message when
@@ -223,9 +225,8 @@ using engine::TableRow;
 // failure happens (a temporary, which would be gone by then, is refused).
 #define RUNNER_INFO(...) \
     const ::runner::engine::ScopedContext RUNNER_CONTEXT_NAME_(runner_context_, __COUNTER__)(__VA_ARGS__)
-#define RUNNER_CAPTURE(...)                                                                   \
-    const ::runner::engine::ScopedContext RUNNER_CONTEXT_NAME_(runner_context_, __COUNTER__)( \
-        #__VA_ARGS__, __VA_ARGS__)
+#define RUNNER_CAPTURE(...) \
+    const ::runner::engine::ScopedContext RUNNER_CONTEXT_NAME_(runner_context_, __COUNTER__)(#__VA_ARGS__, __VA_ARGS__)
 #define RUNNER_CONTEXT_NAME_(prefix, number) RUNNER_CONTEXT_JOIN_(prefix, number)
 #define RUNNER_CONTEXT_JOIN_(prefix, number) prefix##number
 

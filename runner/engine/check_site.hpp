@@ -81,8 +81,7 @@ struct BasicCheckSite {
         if (!is_near(left, right, tolerance)) fail(nearness_message(left, right, tolerance, nullptr));
     }
     template <class Left, class Right, class Tolerance>
-    void assert_near(const Left& left, const Right& right, const Tolerance& tolerance,
-                     std::string_view message) const {
+    void assert_near(const Left& left, const Right& right, const Tolerance& tolerance, std::string_view message) const {
         if (!is_near(left, right, tolerance)) fail(nearness_message(left, right, tolerance, &message));
     }
 

@@ -34,10 +34,10 @@ struct Operand {
     explicit operator bool() const { return static_cast<bool>(value); }
 };
 
-#define RUNNER_DEFINE_COMPARISON(symbol, Relation)                                       \
-    template <class Value, class Right>                                                  \
+#define RUNNER_DEFINE_COMPARISON(symbol, Relation)                                         \
+    template <class Value, class Right>                                                    \
     Comparison<Value, Right> operator symbol(Operand<Value> operand, const Right& right) { \
-        return {operand.value, right, Relation::holds(operand.value, right)};            \
+        return {operand.value, right, Relation::holds(operand.value, right)};              \
     }
 RUNNER_DEFINE_COMPARISON(==, Equal)
 RUNNER_DEFINE_COMPARISON(!=, NotEqual)
@@ -49,14 +49,14 @@ RUNNER_DEFINE_COMPARISON(>=, GreaterOrEqual)
 
 // Bitwise operators, which bind looser than the comparisons, give their
 // value undecomposed: `flags & mask` is checked as it is written.
-#define RUNNER_DEFINE_BITWISE(symbol)                                         \
-    template <class Value, class Right>                                       \
-    bool operator symbol(Operand<Value> operand, const Right& right) {        \
-        return static_cast<bool>(operand.value symbol right);                 \
-    }                                                                         \
-    template <class Left, class Right, class Other>                           \
+#define RUNNER_DEFINE_BITWISE(symbol)                                                     \
+    template <class Value, class Right>                                                   \
+    bool operator symbol(Operand<Value> operand, const Right& right) {                    \
+        return static_cast<bool>(operand.value symbol right);                             \
+    }                                                                                     \
+    template <class Left, class Right, class Other>                                       \
     bool operator symbol(const Comparison<Left, Right>& comparison, const Other& other) { \
-        return static_cast<bool>(comparison.holds symbol other);              \
+        return static_cast<bool>(comparison.holds symbol other);                          \
     }
 RUNNER_DEFINE_BITWISE(&)
 RUNNER_DEFINE_BITWISE(|)

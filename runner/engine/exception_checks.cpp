@@ -42,6 +42,20 @@ std::optional<std::string> current_text() {
     }
 }
 
+// The type of the exception being handled as a failure names it: the text
+// types by the names the source gives them, the rest as the runtime does.
+std::string current_type_name() {
+    try {
+        throw;
+    } catch (const std::string&) {
+        return "std::string";
+    } catch (std::string_view) {
+        return "std::string_view";
+    } catch (...) {
+        return platform::current_exception_type_name();
+    }
+}
+
 }  // namespace
 
 std::string nothing_thrown_message(const char* expression_text, ThrowExpectation expected) {
@@ -55,7 +69,7 @@ bool current_exception_has_text(std::string_view text) {
 
 std::string current_exception_message(const char* expression_text, ThrowExpectation expected) {
     std::optional<std::string> text = current_text();
-    std::string thrown = platform::current_exception_type_name();
+    std::string thrown = current_type_name();
     if (text) thrown += " with text " + quoted_form(*text);
     return throw_message(expression_text, expected, thrown);
 }

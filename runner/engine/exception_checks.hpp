@@ -38,8 +38,7 @@ ThrowingCall throwing_call(const Body& body) {
 // Calls `expression` and answers the failure message when what it threw
 // does not meet `expected` (whose type is not checked here: it is "any"),
 // else the empty text, which no failure message is.
-std::string unmet_throw(ThrowingCall expression, const char* expression_text,
-                                       ThrowExpectation expected);
+std::string unmet_throw(ThrowingCall expression, const char* expression_text, ThrowExpectation expected);
 
 // The failure message for `expected` when nothing was thrown.
 std::string nothing_thrown_message(const char* expression_text, ThrowExpectation expected);
@@ -53,8 +52,7 @@ std::string current_exception_message(const char* expression_text, ThrowExpectat
 // Calls the expression and answers the failure message unless it threw a
 // `Type`, whose text is `*expected.text` when there is one; else the empty text.
 template <class Type, class Body>
-std::string unmet_typed_throw(const Body& body, const char* expression_text,
-                                             ThrowExpectation expected) {
+std::string unmet_typed_throw(const Body& body, const char* expression_text, ThrowExpectation expected) {
     try {
         body();
     } catch (const Type&) {

@@ -27,34 +27,33 @@ bool is_null_text(const T& value) {
 // C strings and character arrays, which C++'s operators compare as addresses
 // but the checks show, and so compare, as texts.
 template <class T>
-concept CText = TextValue<T> && (std::is_pointer_v<T> || std::is_array_v<T>);
+concept CText = TextValue<T> &&(std::is_pointer_v<T> || std::is_array_v<T>);
 
 // Integers of every kind (bool, characters and unscoped enumerations too):
 // promoted, then compared by value whatever their signedness, so that
 // -1 != 4294967295u holds and no comparison warns of mixed signedness.
 template <class T>
-concept ComparedByValue =
-    std::integral<T> || (std::is_enum_v<T> && std::is_convertible_v<T, std::underlying_type_t<T>>);
+concept ComparedByValue = std::integral<T> ||(std::is_enum_v<T>&& std::is_convertible_v<T, std::underlying_type_t<T>>);
 
 // The relations, each with its operator as a failure text shows it; a null C
 // string is equal only to another and in no order with anything.
-#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test, null_texts)                                          \
-    struct Name {                                                                                               \
-        static constexpr std::string_view text = #symbol;                                                       \
-        template <class Left, class Right>                                                                      \
-        static bool holds(const Left& left, const Right& right) {                                               \
-            if constexpr (ComparedByValue<Left> && ComparedByValue<Right>) {                                    \
-                return std::integer_test(+left, +right);                                                        \
-            } else if constexpr (CText<Left> && CText<Right>) {                                                 \
-                if (is_null_text(left) || is_null_text(right)) {                                                \
-                    [[maybe_unused]] const bool both_null = is_null_text(left) && is_null_text(right);          \
-                    return null_texts;                                                                          \
-                }                                                                                               \
-                return std::string_view(left) symbol std::string_view(right);                                   \
-            } else {                                                                                            \
-                return static_cast<bool>(left symbol right);                                                    \
-            }                                                                                                   \
-        }                                                                                                       \
+#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test, null_texts)                                 \
+    struct Name {                                                                                      \
+        static constexpr std::string_view text = #symbol;                                              \
+        template <class Left, class Right>                                                             \
+        static bool holds(const Left& left, const Right& right) {                                      \
+            if constexpr (ComparedByValue<Left> && ComparedByValue<Right>) {                           \
+                return std::integer_test(+left, +right);                                               \
+            } else if constexpr (CText<Left> && CText<Right>) {                                        \
+                if (is_null_text(left) || is_null_text(right)) {                                       \
+                    [[maybe_unused]] const bool both_null = is_null_text(left) && is_null_text(right); \
+                    return null_texts;                                                                 \
+                }                                                                                      \
+                return std::string_view(left) symbol std::string_view(right);                          \
+            } else {                                                                                   \
+                return static_cast<bool>(left symbol right);                                           \
+            }                                                                                          \
+        }                                                                                              \
     };
 RUNNER_DEFINE_RELATION(Equal, ==, cmp_equal, both_null)
 RUNNER_DEFINE_RELATION(NotEqual, !=, cmp_not_equal, !both_null)
