@@ -35,7 +35,9 @@ concept CText = TextValue<T> &&(std::is_pointer_v<T> || std::is_array_v<T>);
 template <class T>
 concept ComparedByValue = std::integral<T> ||(std::is_enum_v<T>&& std::is_convertible_v<T, std::underlying_type_t<T>>);
 
-// The relations, each with its operator as a failure text shows it; a null C
+// The relations, each with its operator as a failure text shows it. An
+// integer met by a floating-point number is converted to the common type as
+// C++ would convert it, but on purpose, so that no conversion warns; a null C
 // string is equal only to another and in no order with anything.
 #define RUNNER_DEFINE_RELATION(Name, symbol, integer_test, null_texts)                                 \
     struct Name {                                                                                      \
@@ -44,6 +46,9 @@ concept ComparedByValue = std::integral<T> ||(std::is_enum_v<T>&& std::is_conver
         static bool holds(const Left& left, const Right& right) {                                      \
             if constexpr (ComparedByValue<Left> && ComparedByValue<Right>) {                           \
                 return std::integer_test(+left, +right);                                               \
+            } else if constexpr (std::is_arithmetic_v<Left> && std::is_arithmetic_v<Right>) {          \
+                using Common = std::common_type_t<Left, Right>;                                        \
+                return static_cast<Common>(left) symbol static_cast<Common>(right);                    \
             } else if constexpr (CText<Left> && CText<Right>) {                                        \
                 if (is_null_text(left) || is_null_text(right)) {                                       \
                     [[maybe_unused]] const bool both_null = is_null_text(left) && is_null_text(right); \

@@ -42,8 +42,7 @@ TEST(ChecksSuite, EveryFailureShowsInEveryFormat) {
         ChildResult result = run_child(CHECKS_SUITE, arguments, {{"TEST_ALLOW_UNSTABLE", "1"}});
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.err, "");
-        expect_equals_file(mask_exec_time(mask_varying(result.out)),
-                           expected_dir + "/checks_" + format.name + ".txt");
+        expect_equals_file(mask_exec_time(mask_varying(result.out)), expected_dir + "/checks_" + format.name + ".txt");
     }
 }
 

@@ -110,9 +110,7 @@ RUNNER_CASE(scoped_context) {
 }
 
 RUNNER_CASE(context_is_gone_after_its_scope) {
-    {
-        RUNNER_INFO("not shown");
-    }
+    { RUNNER_INFO("not shown"); }
     RUNNER_CHECK_EQ(1, 2);
 }
 
@@ -144,24 +142,39 @@ RUNNER_CASE(fatal_checks_pass) {
     RUNNER_ASSERT_NOTHROW(fixture::parse_digit("0"));
 }
 
-using FatalCheck = void (*)();
+// Each fatal form failing, one a row: each ends its case.
+namespace fatal {
+void condition() { RUNNER_ASSERT(fixture::parse_digit("3") % 2 == 0, "3 is odd"); }
+void assert_eq() { RUNNER_ASSERT_EQ(-1, 4294967295u); }
+void assert_ne() { RUNNER_ASSERT_NE(std::string("a"), "a"); }
+void assert_lt() { RUNNER_ASSERT_LT(2, 1); }
+void assert_le() { RUNNER_ASSERT_LE(2, 1); }
+void assert_gt() { RUNNER_ASSERT_GT(1, 2); }
+void assert_ge() { RUNNER_ASSERT_GE(1, 2); }
+void assert_near() { RUNNER_ASSERT_NEAR(1, 4, 2); }
+void assert_contains() { RUNNER_ASSERT_CONTAINS(std::string("abc"), "d"); }
+void assert_throws() { RUNNER_ASSERT_THROWS(fixture::parse_digit("1")); }
+void assert_throws_as() { RUNNER_ASSERT_THROWS_AS(fixture::throw_text(), std::exception); }
+void assert_throws_with() { RUNNER_ASSERT_THROWS_WITH(fixture::throw_number(), "42"); }
+void assert_throws_with_as() { RUNNER_ASSERT_THROWS_WITH_AS(fixture::parse_digit("2"), "2", std::out_of_range); }
+void assert_nothrow() { RUNNER_ASSERT_NOTHROW(fixture::parse_digit("")); }
+}  // namespace fatal
 
-static const std::vector<runner::TableRow<FatalCheck>> fatal_failures = {
-    RUNNER_ROW("assert", +[] { RUNNER_ASSERT(fixture::parse_digit("3") % 2 == 0, "3 is odd"); }),
-    RUNNER_ROW("assert_eq", +[] { RUNNER_ASSERT_EQ(-1, 4294967295u); }),
-    RUNNER_ROW("assert_ne", +[] { RUNNER_ASSERT_NE(std::string("a"), "a"); }),
-    RUNNER_ROW("assert_lt", +[] { RUNNER_ASSERT_LT(2, 1); }),
-    RUNNER_ROW("assert_le", +[] { RUNNER_ASSERT_LE(2, 1); }),
-    RUNNER_ROW("assert_gt", +[] { RUNNER_ASSERT_GT(1, 2); }),
-    RUNNER_ROW("assert_ge", +[] { RUNNER_ASSERT_GE(1, 2); }),
-    RUNNER_ROW("assert_near", +[] { RUNNER_ASSERT_NEAR(1, 4, 2); }),
-    RUNNER_ROW("assert_contains", +[] { RUNNER_ASSERT_CONTAINS(std::string("abc"), "d"); }),
-    RUNNER_ROW("assert_throws", +[] { RUNNER_ASSERT_THROWS(fixture::parse_digit("1")); }),
-    RUNNER_ROW("assert_throws_as", +[] { RUNNER_ASSERT_THROWS_AS(fixture::throw_text(), std::exception); }),
-    RUNNER_ROW("assert_throws_with", +[] { RUNNER_ASSERT_THROWS_WITH(fixture::throw_number(), "42"); }),
-    RUNNER_ROW("assert_throws_with_as",
-               +[] { RUNNER_ASSERT_THROWS_WITH_AS(fixture::parse_digit("2"), "2", std::out_of_range); }),
-    RUNNER_ROW("assert_nothrow", +[] { RUNNER_ASSERT_NOTHROW(fixture::parse_digit("")); }),
+static const std::vector<runner::TableRow<void (*)()>> fatal_failures = {
+    RUNNER_ROW("assert", &fatal::condition),
+    RUNNER_ROW("assert_eq", &fatal::assert_eq),
+    RUNNER_ROW("assert_ne", &fatal::assert_ne),
+    RUNNER_ROW("assert_lt", &fatal::assert_lt),
+    RUNNER_ROW("assert_le", &fatal::assert_le),
+    RUNNER_ROW("assert_gt", &fatal::assert_gt),
+    RUNNER_ROW("assert_ge", &fatal::assert_ge),
+    RUNNER_ROW("assert_near", &fatal::assert_near),
+    RUNNER_ROW("assert_contains", &fatal::assert_contains),
+    RUNNER_ROW("assert_throws", &fatal::assert_throws),
+    RUNNER_ROW("assert_throws_as", &fatal::assert_throws_as),
+    RUNNER_ROW("assert_throws_with", &fatal::assert_throws_with),
+    RUNNER_ROW("assert_throws_with_as", &fatal::assert_throws_with_as),
+    RUNNER_ROW("assert_nothrow", &fatal::assert_nothrow),
 };
 
 RUNNER_TABLE_CASE(fatal_check_fails, fatal_failures) {
