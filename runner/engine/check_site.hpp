@@ -36,26 +36,28 @@ struct BasicCheckSite {
     // alone, or what C++ made of a condition of other operators.
     template <class Left, class Right>
     void assert_that(const Comparison<Left, Right>& condition, const char* condition_text) const {
-        if (!condition.holds) fail_comparison(condition, condition_text, nullptr);
+        if (!condition.holds)
+            fail_comparison(Fatal, where, condition_text, nullptr, shown(condition.left), shown(condition.right));
     }
     template <class Left, class Right>
     void assert_that(const Comparison<Left, Right>& condition, std::string_view message,
                      const char* condition_text) const {
-        if (!condition.holds) fail_comparison(condition, condition_text, &message);
+        if (!condition.holds)
+            fail_comparison(Fatal, where, condition_text, &message, shown(condition.left), shown(condition.right));
     }
     template <class Value>
     void assert_that(const Operand<Value>& condition, const char* condition_text) const {
-        if (!static_cast<bool>(condition.value)) fail(assertion_failure_message(condition_text, nullptr));
+        if (!static_cast<bool>(condition.value)) fail_condition(Fatal, where, condition_text, nullptr);
     }
     template <class Value>
     void assert_that(const Operand<Value>& condition, std::string_view message, const char* condition_text) const {
-        if (!static_cast<bool>(condition.value)) fail(assertion_failure_message(condition_text, &message));
+        if (!static_cast<bool>(condition.value)) fail_condition(Fatal, where, condition_text, &message);
     }
     void assert_that(bool condition, const char* condition_text) const {
-        if (!condition) fail(assertion_failure_message(condition_text, nullptr));
+        if (!condition) fail_condition(Fatal, where, condition_text, nullptr);
     }
     void assert_that(bool condition, std::string_view message, const char* condition_text) const {
-        if (!condition) fail(assertion_failure_message(condition_text, &message));
+        if (!condition) fail_condition(Fatal, where, condition_text, &message);
     }
 
     template <class Actual, class Expected>
@@ -97,24 +99,24 @@ struct BasicCheckSite {
     // The expression checks: `body` calls the expression.
     template <class Body>
     void assert_throws(const Body& body, const char* expression_text) const {
-        fail_unless_met(unmet_throw(throwing_call(body), expression_text, {}));
+        check_throw(Fatal, where, throwing_call(body), expression_text, {});
     }
     template <class Body>
     void assert_throws_with(const Body& body, const char* expression_text, std::string_view text) const {
-        fail_unless_met(unmet_throw(throwing_call(body), expression_text, {.text = &text}));
+        check_throw(Fatal, where, throwing_call(body), expression_text, {.text = &text});
     }
     template <class Type, class Body>
     void assert_throws_as(const Body& body, const char* expression_text, const char* type_text) const {
-        fail_unless_met(unmet_typed_throw<Type>(body, expression_text, {.type = type_text}));
+        check_typed_throw<Type>(Fatal, where, body, expression_text, {.type = type_text});
     }
     template <class Type, class Body>
     void assert_throws_with_as(const Body& body, const char* expression_text, std::string_view text,
                                const char* type_text) const {
-        fail_unless_met(unmet_typed_throw<Type>(body, expression_text, {.type = type_text, .text = &text}));
+        check_typed_throw<Type>(Fatal, where, body, expression_text, {.type = type_text, .text = &text});
     }
     template <class Body>
     void assert_nothrow(const Body& body, const char* expression_text) const {
-        fail_unless_met(unmet_throw(throwing_call(body), expression_text, {.nothing = true}));
+        check_throw(Fatal, where, throwing_call(body), expression_text, {.nothing = true});
     }
 
     template <class ResultType>
@@ -128,18 +130,6 @@ struct BasicCheckSite {
     }
 
     [[noreturn]] void fail_case(std::string message) const { engine::fail_case(std::move(message), where); }
-
-private:
-    template <class Left, class Right>
-    void fail_comparison(const Comparison<Left, Right>& condition, const char* condition_text,
-                         const std::string_view* message) const {
-        fail(decomposed_failure_message(condition_text, message, checked_value_form(condition.left),
-                                        checked_value_form(condition.right)));
-    }
-
-    void fail_unless_met(std::string message) const {
-        if (!message.empty()) fail(std::move(message));
-    }
 };
 
 using CheckSite = BasicCheckSite<true>;

@@ -56,15 +56,9 @@ std::string current_type_name() {
     }
 }
 
-}  // namespace
-
-std::string nothing_thrown_message(const char* expression_text, ThrowExpectation expected) {
-    return throw_message(expression_text, expected, "nothing");
-}
-
-bool current_exception_has_text(std::string_view text) {
-    std::optional<std::string> thrown = current_text();
-    return thrown && *thrown == text;
+void fail(bool fatal, SourceLocation where, std::string message) {
+    if (fatal) raise_failure(std::move(message), where);
+    record_failure(std::move(message), where);
 }
 
 std::string current_exception_message(const char* expression_text, ThrowExpectation expected) {
@@ -74,17 +68,29 @@ std::string current_exception_message(const char* expression_text, ThrowExpectat
     return throw_message(expression_text, expected, thrown);
 }
 
-std::string unmet_throw(ThrowingCall expression, const char* expression_text, ThrowExpectation expected) {
+}  // namespace
+
+void fail_nothing_thrown(bool fatal, SourceLocation where, const char* expression_text, ThrowExpectation expected) {
+    fail(fatal, where, throw_message(expression_text, expected, "nothing"));
+}
+
+void check_caught(bool fatal, SourceLocation where, const char* expression_text, ThrowExpectation expected,
+                  bool type_matched) {
+    // Lets a failed check and a thread's end go on before anything else.
+    const std::optional<std::string> text = current_text();
+    if (type_matched && !expected.nothing && (!expected.text || text == *expected.text)) return;
+    fail(fatal, where, current_exception_message(expression_text, expected));
+}
+
+void check_throw(bool fatal, SourceLocation where, ThrowingCall expression, const char* expression_text,
+                 ThrowExpectation expected) {
     try {
         expression.call(expression.body);
     } catch (...) {
-        // Lets a failed check and a thread's end go on before anything else.
-        const std::optional<std::string> text = current_text();
-        if (!expected.nothing && (!expected.text || text == *expected.text)) return {};
-        return current_exception_message(expression_text, expected);
+        check_caught(fatal, where, expression_text, expected, true);
+        return;
     }
-    if (expected.nothing) return {};
-    return nothing_thrown_message(expression_text, expected);
+    if (!expected.nothing) fail_nothing_thrown(fatal, where, expression_text, expected);
 }
 
 }  // namespace runner::engine

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "runner/vocabulary/source_location.hpp"
 
 namespace runner::engine {
 
@@ -35,33 +36,35 @@ ThrowingCall throwing_call(const Body& body) {
     return {[](const void* called) { (*static_cast<const Body*>(called))(); }, &body};
 }
 
-// Calls `expression` and answers the failure message when what it threw
-// does not meet `expected` (whose type is not checked here: it is "any"),
-// else the empty text, which no failure message is.
-std::string unmet_throw(ThrowingCall expression, const char* expression_text, ThrowExpectation expected);
+// Calls `expression` and raises (`fatal`) or records a failure when what it
+// throws does not meet `expected`, whose type is not checked here (it is any).
+void check_throw(bool fatal, SourceLocation where, ThrowingCall expression, const char* expression_text,
+                 ThrowExpectation expected);
 
-// The failure message for `expected` when nothing was thrown.
-std::string nothing_thrown_message(const char* expression_text, ThrowExpectation expected);
+// Inside a handler of the expression's exception: raises or records a
+// failure unless its type was the expected one and its text, when one is
+// expected, is that text. Lets a failed check and the unwinding that ends a
+// thread go on.
+void check_caught(bool fatal, SourceLocation where, const char* expression_text, ThrowExpectation expected,
+                  bool type_matched);
 
-// Inside a handler: whether the exception being handled has the text, and
-// the failure message naming it. Both let a failed check and the unwinding
-// that ends a thread go on.
-bool current_exception_has_text(std::string_view text);
-std::string current_exception_message(const char* expression_text, ThrowExpectation expected);
+// The failure for `expected` when the expression threw nothing.
+void fail_nothing_thrown(bool fatal, SourceLocation where, const char* expression_text, ThrowExpectation expected);
 
-// Calls the expression and answers the failure message unless it threw a
-// `Type`, whose text is `*expected.text` when there is one; else the empty text.
+// check_throw for an expected type, whose handler only the caller can write.
 template <class Type, class Body>
-std::string unmet_typed_throw(const Body& body, const char* expression_text, ThrowExpectation expected) {
+void check_typed_throw(bool fatal, SourceLocation where, const Body& body, const char* expression_text,
+                       ThrowExpectation expected) {
     try {
         body();
     } catch (const Type&) {
-        if (!expected.text || current_exception_has_text(*expected.text)) return {};
-        return current_exception_message(expression_text, expected);
+        check_caught(fatal, where, expression_text, expected, true);
+        return;
     } catch (...) {
-        return current_exception_message(expression_text, expected);
+        check_caught(fatal, where, expression_text, expected, false);
+        return;
     }
-    return nothing_thrown_message(expression_text, expected);
+    fail_nothing_thrown(fatal, where, expression_text, expected);
 }
 
 }  // namespace runner::engine

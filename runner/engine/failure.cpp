@@ -73,6 +73,20 @@ std::string assertion_failure_message(const char* condition_text, const std::str
     return text;
 }
 
+void fail_condition(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message) {
+    std::string text = assertion_failure_message(condition_text, message);
+    if (fatal) raise_failure(std::move(text), where);
+    record_failure(std::move(text), where);
+}
+
+void fail_comparison(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message,
+                     ShownValue left, ShownValue right) {
+    std::string text =
+        decomposed_failure_message(condition_text, message, left.show(left.value), right.show(right.value));
+    if (fatal) raise_failure(std::move(text), where);
+    record_failure(std::move(text), where);
+}
+
 std::string decomposed_failure_message(const char* condition_text, const std::string_view* message,
                                        const std::string& left, const std::string& right) {
     return assertion_failure_message(condition_text, message) + "\n  left: " + left + "\n right: " + right;

@@ -89,6 +89,31 @@ std::string checked_value_form(const T& value) {
     return value_form(value);
 }
 
+// A value that a failure shows, and the function that shows it: a condition's
+// failure goes out of line with these, so that a file of cases compiles no
+// text handling for its conditions.
+struct ShownValue {
+    const void* value;
+    std::string (*show)(const void* value);
+};
+
+template <class T>
+std::string show_value(const void* value) {
+    return checked_value_form(*static_cast<const T*>(value));
+}
+
+template <class T>
+ShownValue shown(const T& value) {
+    return {&value, &show_value<T>};
+}
+
+// Raises (`fatal`) or records the failure of a condition, with
+// assertion_failure_message's text, or decomposed_failure_message's for a
+// condition of one comparison, whose values are `left` and `right`.
+void fail_condition(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message);
+void fail_comparison(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message,
+                     ShownValue left, ShownValue right);
+
 // The unified diff from `right` to `left` shown under a failed equality of
 // two texts when either has more than one line, else nothing.
 std::string text_difference(std::string_view left, std::string_view right);
