@@ -60,6 +60,15 @@ struct BasicCheckSite {
         if (!condition) fail_condition(Fatal, where, condition_text, &message);
     }
 
+    // A second argument that is no text: a value, which C++ would otherwise
+    // take as the right operand of a comma.
+    template <class Condition, class Message>
+        requires(!std::is_convertible_v<const Message&, std::string_view>)
+    void assert_that(const Condition&, const Message&, const char*) const {
+        static_assert(sizeof(Message) == 0,
+                      "RUNNER_ASSERT and RUNNER_CHECK take a condition and, optionally, a message text after it");
+    }
+
     template <class Actual, class Expected>
     void assert_equal(const Actual& actual, const Expected& expected) const {
         if (!Equal::holds(actual, expected)) fail(equality_message(actual, expected, nullptr));

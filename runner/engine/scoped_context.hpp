@@ -20,7 +20,11 @@ public:
         : ScopedContext(name, &variable, [](const void* shown) { return value_form(*static_cast<const T*>(shown)); }) {}
 
     template <class T>
-    ScopedContext(const char* name, const T&& temporary) = delete;
+    ScopedContext(const char*, const T&&) {
+        static_assert(sizeof(T) == 0,
+                      "RUNNER_CAPTURE takes a variable, whose value a later failure shows: "
+                      "a temporary would be gone by then");
+    }
 
     ScopedContext(const ScopedContext&) = delete;
     ScopedContext& operator=(const ScopedContext&) = delete;
