@@ -44,6 +44,14 @@ std::string nearness_failure_message(const std::string_view* message, const std:
 template <class Left, class Right, class Tolerance>
     requires std::is_arithmetic_v<Left> && std::is_arithmetic_v<Right> && std::is_arithmetic_v<Tolerance>
 bool is_near(const Left& left, const Right& right, const Tolerance& tolerance) {
+    if constexpr (std::is_integral_v<Left> && std::is_integral_v<Right> && std::is_integral_v<Tolerance>) {
+        // By value, as every check compares integers: the distance of any two
+        // fits in the widest unsigned type, whose arithmetic wraps to it.
+        using Wide = unsigned long long;
+        const Wide distance = std::cmp_less_equal(+left, +right) ? static_cast<Wide>(right) - static_cast<Wide>(left)
+                                                                 : static_cast<Wide>(left) - static_cast<Wide>(right);
+        return std::cmp_less_equal(distance, +tolerance);
+    }
     using Common = std::common_type_t<Left, Right, Tolerance>;
     const Common a = static_cast<Common>(left), b = static_cast<Common>(right);
     // Written so that unsigned values do not wrap and NaN compares false.

@@ -132,6 +132,11 @@ TEST(Checks, NearnessHoldsWithinTheToleranceOnly) {
         {"unsigned values do not wrap",
          [] { RUNNER_ASSERT_NEAR(std::uint32_t{3}, std::uint32_t{5}, std::uint32_t{1}); },
          two_values(near_condition, "3", "5") + "\n tolerance: 1"},
+        {"integers of either signedness by value", [] { RUNNER_ASSERT_NEAR(-1, 1u, 2); }, std::nullopt},
+        {"and fail by value", [] { RUNNER_ASSERT_NEAR(-1, 4294967295u, 1); },
+         two_values(near_condition, "-1", "4294967295") + "\n tolerance: 1"},
+        {"a negative tolerance holds nothing", [] { RUNNER_ASSERT_NEAR(3, 3, -1); },
+         two_values(near_condition, "3", "3") + "\n tolerance: -1"},
         {"with a message", [] { RUNNER_ASSERT_NEAR(10, 20, 5, "too far"); },
          "assertion `|left - right| <= tolerance` failed: too far\n  left: 10\n right: 20\n tolerance: 5"},
     });
