@@ -515,6 +515,12 @@ TEST(Checks, AFailureNamesThePositionOfTheCheck) {
         position([] { RUNNER_ASSERT_EQ((std::vector<int>{1}), (std::vector<int>{})); }),
         position([] { RUNNER_REQUIRE_OK((runner::Result<void, std::string>(runner::Err{std::string()}))); }),
         position([] { RUNNER_EXPECT_OK((runner::Result<int, std::string>(runner::Err{std::string()})), "c"); }),
+        position([] { RUNNER_ASSERT(1 + 1 == 3); }),
+        position([] { RUNNER_CHECK_EQ(1, 2); }),
+        position([] { RUNNER_CHECK(false, "message"); }),
+        position([] { RUNNER_ASSERT_THROWS((void)0); }),
+        position([] { RUNNER_CHECK_THROWS_AS((void)0, std::exception); }),
+        position([] { RUNNER_ASSERT_NOTHROW(throw 1); }),
     };
     // "        position([] { " is 22 characters long.
     for (unsigned i = 0; i < std::size(positions); ++i)
