@@ -8,7 +8,8 @@ Writes two units for this runner and for each harness whose header the
 compiler finds (GoogleTest, doctest, Catch2 as Debian installs them, from the
 packages googletest, doctest-dev and catch2): one with a single case of one
 check, and one with 100 cases of three checks each (a condition, an equality
-of ints, and in turn an equality of strings or a less-than). Each unit holds
+of ints, and in turn an equality of strings or a less-than; this runner's in
+its non-fatal and decomposed forms). Each unit holds
 only its cases: no main, which every harness keeps in a unit of its own.
 Each is compiled with the same command, `COMPILER -std=c++20 -O0 -c` and this
 project's folder on the include path, N times (3 by default), the units
@@ -56,12 +57,15 @@ def unit_writer(include, case, true, equal, less):
     return unit
 
 
+# This runner's checks in the forms a suite ported from doctest or Catch2
+# writes: a non-fatal condition and conditions of one comparison, which show
+# their values as the two-value checks do.
 runner_unit = unit_writer(
     '#include "runner/runner.hpp"',
     lambda i: f"RUNNER_CASE(case_{i})",
-    lambda condition: f"RUNNER_ASSERT({condition})",
-    lambda left, right: f"RUNNER_ASSERT_EQ({left}, {right})",
-    lambda left, right: f"RUNNER_ASSERT_LT({left}, {right})",
+    lambda condition: f"RUNNER_CHECK({condition})",
+    lambda left, right: f"RUNNER_ASSERT({left} == {right})",
+    lambda left, right: f"RUNNER_ASSERT({left} < {right})",
 )
 
 gtest_unit = unit_writer(

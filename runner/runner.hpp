@@ -1,7 +1,9 @@
 #pragma once
 
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
-// RUNNER_ROW with the case attributes, and the RUNNER_ASSERT checks. A suite
+// RUNNER_ROW with the case attributes, the RUNNER_ASSERT checks and their
+// non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
+// RUNNER_CAPTURE add to failures. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
 // runner::main, whose main does.
 
@@ -10,6 +12,7 @@
 #include "runner/engine/check_site.hpp"
 #include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
+#include "runner/engine/scoped_context.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace runner {
@@ -133,55 +136,107 @@ using engine::TableRow;
 
 // The checks, as macros so that a failure names the position of the check's
 // first character and RUNNER_ASSERT can show its condition as written. Each
-// expands to a call on a CheckSite; the check's arguments follow it.
+// expands to a call on a check site; the check's arguments follow it. Every
+// RUNNER_ASSERT form ends the case at its first failure; its RUNNER_CHECK
+// form records the failure and lets the case go on, which then fails at its
+// end with every failed check in its failure text, in order.
+#define RUNNER_FATAL_SITE_ \
+    ::runner::engine::CheckSite { ::runner::SourceLocation::current() }
+#define RUNNER_NON_FATAL_SITE_ \
+    ::runner::engine::NonFatalCheckSite { ::runner::SourceLocation::current() }
 
-// RUNNER_ASSERT(condition): fails with "assertion failed: " and the
-// condition's text when it is false.
-#define RUNNER_ASSERT ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_that RUNNER_ASSERT_TEXT_
-#define RUNNER_ASSERT_TEXT_(...) (static_cast<bool>(__VA_ARGS__), #__VA_ARGS__)
+// RUNNER_ASSERT(condition) or RUNNER_ASSERT(condition, message): fails with
+// "assertion failed: ", the condition's text and ": " and the message when
+// there is one, when the condition is false. A condition that is one
+// comparison (==, !=, <, <=, >, >=) adds its two values on a "  left: " and a
+// " right: " line, compared as the checks of two values compare them.
+#define RUNNER_ASSERT RUNNER_FATAL_SITE_.assert_that RUNNER_CONDITION_
+#define RUNNER_CHECK RUNNER_NON_FATAL_SITE_.assert_that RUNNER_CONDITION_
+#define RUNNER_CONDITION_(...) (::runner::engine::Decomposer{} <=> __VA_ARGS__, #__VA_ARGS__)
 
 // The checks of two values fail with "assertion `left OP right` failed", ": "
 // and the message when one is given as a last argument, then the values on a
 // "  left: " and a " right: " line, each in its debug form (runner/vocabulary/
 // debug_form.hpp), else through its operator<<, else by parts: optional(5) or
-// nullopt, (1, "a") for a pair or tuple, [1, 2, 3] for a range.
+// nullopt, (1, "a") for a pair or tuple, [1, 2, 3] for a range; a value that
+// none of these reaches is shown as its type's name in angle brackets. Every
+// check compares integers by value, whatever their signedness (-1 < 1u
+// holds, -1 == 4294967295u does not), and C strings and character arrays as
+// the texts they are shown as.
 
 // RUNNER_ASSERT_EQ(actual, expected) or RUNNER_ASSERT_EQ(actual, expected, message).
 // Two ranges that differ add the line " first difference at index I: left X,
 // right Y" (or the two lengths, where one range ends first); two texts of which
 // either has more than one line add a unified diff from expected to actual.
-#define RUNNER_ASSERT_EQ ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_equal
+#define RUNNER_ASSERT_EQ RUNNER_FATAL_SITE_.assert_equal
+#define RUNNER_CHECK_EQ RUNNER_NON_FATAL_SITE_.assert_equal
 
-// Comparisons: RUNNER_ASSERT_LT(left, right) fails unless left < right, and so
-// on. Integers compare by value, whatever their signedness.
-#define RUNNER_ASSERT_NE \
-    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::NotEqual>
-#define RUNNER_ASSERT_LT \
-    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Less>
-#define RUNNER_ASSERT_LE \
-    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::LessOrEqual>
-#define RUNNER_ASSERT_GT \
-    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::Greater>
-#define RUNNER_ASSERT_GE \
-    ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_relation<::runner::engine::GreaterOrEqual>
+// Comparisons: RUNNER_ASSERT_LT(left, right) fails unless left < right, and so on.
+#define RUNNER_ASSERT_NE RUNNER_FATAL_SITE_.assert_relation<::runner::engine::NotEqual>
+#define RUNNER_ASSERT_LT RUNNER_FATAL_SITE_.assert_relation<::runner::engine::Less>
+#define RUNNER_ASSERT_LE RUNNER_FATAL_SITE_.assert_relation<::runner::engine::LessOrEqual>
+#define RUNNER_ASSERT_GT RUNNER_FATAL_SITE_.assert_relation<::runner::engine::Greater>
+#define RUNNER_ASSERT_GE RUNNER_FATAL_SITE_.assert_relation<::runner::engine::GreaterOrEqual>
+#define RUNNER_CHECK_NE RUNNER_NON_FATAL_SITE_.assert_relation<::runner::engine::NotEqual>
+#define RUNNER_CHECK_LT RUNNER_NON_FATAL_SITE_.assert_relation<::runner::engine::Less>
+#define RUNNER_CHECK_LE RUNNER_NON_FATAL_SITE_.assert_relation<::runner::engine::LessOrEqual>
+#define RUNNER_CHECK_GT RUNNER_NON_FATAL_SITE_.assert_relation<::runner::engine::Greater>
+#define RUNNER_CHECK_GE RUNNER_NON_FATAL_SITE_.assert_relation<::runner::engine::GreaterOrEqual>
 
 // RUNNER_ASSERT_NEAR(left, right, tolerance[, message]): two numbers at most
 // `tolerance` apart; a failure reads "assertion `|left - right| <= tolerance`
 // failed" and adds a " tolerance: " line. A NaN is near nothing.
-#define RUNNER_ASSERT_NEAR ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_near
+#define RUNNER_ASSERT_NEAR RUNNER_FATAL_SITE_.assert_near
+#define RUNNER_CHECK_NEAR RUNNER_NON_FATAL_SITE_.assert_near
 
 // RUNNER_ASSERT_CONTAINS(haystack, needle[, message]): a text holds a
 // substring or a character, or a range holds an element equal to the needle;
 // a failure reads "assertion `left contains right` failed".
-#define RUNNER_ASSERT_CONTAINS ::runner::engine::CheckSite{::runner::SourceLocation::current()}.assert_contains
+#define RUNNER_ASSERT_CONTAINS RUNNER_FATAL_SITE_.assert_contains
+#define RUNNER_CHECK_CONTAINS RUNNER_NON_FATAL_SITE_.assert_contains
+
+// What an expression throws (runner/engine/exception_checks.hpp has the
+// failure text): RUNNER_ASSERT_THROWS(expression) any exception,
+// RUNNER_ASSERT_THROWS_AS(expression, Type) one of Type,
+// RUNNER_ASSERT_THROWS_WITH(expression, text) one whose text (its what(), or
+// the thrown text) equals `text`, RUNNER_ASSERT_THROWS_WITH_AS(expression,
+// text, Type) both, RUNNER_ASSERT_NOTHROW(expression) none.
+#define RUNNER_ASSERT_THROWS RUNNER_FATAL_SITE_.assert_throws RUNNER_THROWING_
+#define RUNNER_CHECK_THROWS RUNNER_NON_FATAL_SITE_.assert_throws RUNNER_THROWING_
+#define RUNNER_ASSERT_THROWS_AS RUNNER_FATAL_SITE_.assert_throws_as RUNNER_THROWING_AS_
+#define RUNNER_CHECK_THROWS_AS RUNNER_NON_FATAL_SITE_.assert_throws_as RUNNER_THROWING_AS_
+#define RUNNER_ASSERT_THROWS_WITH RUNNER_FATAL_SITE_.assert_throws_with RUNNER_THROWING_WITH_
+#define RUNNER_CHECK_THROWS_WITH RUNNER_NON_FATAL_SITE_.assert_throws_with RUNNER_THROWING_WITH_
+#define RUNNER_ASSERT_THROWS_WITH_AS RUNNER_FATAL_SITE_.assert_throws_with_as RUNNER_THROWING_WITH_AS_
+#define RUNNER_CHECK_THROWS_WITH_AS RUNNER_NON_FATAL_SITE_.assert_throws_with_as RUNNER_THROWING_WITH_AS_
+#define RUNNER_ASSERT_NOTHROW RUNNER_FATAL_SITE_.assert_nothrow RUNNER_THROWING_
+#define RUNNER_CHECK_NOTHROW RUNNER_NON_FATAL_SITE_.assert_nothrow RUNNER_THROWING_
+#define RUNNER_THROWING_(...) ([&] { static_cast<void>(__VA_ARGS__); }, #__VA_ARGS__)
+#define RUNNER_THROWING_AS_(expression, ...) \
+    <__VA_ARGS__>([&] { static_cast<void>(expression); }, #expression, #__VA_ARGS__)
+#define RUNNER_THROWING_WITH_(expression, ...) ([&] { static_cast<void>(expression); }, #expression, __VA_ARGS__)
+#define RUNNER_THROWING_WITH_AS_(expression, text, ...) \
+    <__VA_ARGS__>([&] { static_cast<void>(expression); }, #expression, text, #__VA_ARGS__)
+
+// Context for the rest of the enclosing scope: every failure in it, fatal or
+// not, shows these lines after its own text, in the order they were given.
+// RUNNER_INFO(text) shows the text; RUNNER_CAPTURE(variable) shows
+// "variable := value", the value as the checks show one, as it is when the
+// failure happens (a temporary, which would be gone by then, is refused).
+#define RUNNER_INFO(...) \
+    const ::runner::engine::ScopedContext RUNNER_CONTEXT_NAME_(runner_context_, __COUNTER__)(__VA_ARGS__)
+#define RUNNER_CAPTURE(...) \
+    const ::runner::engine::ScopedContext RUNNER_CONTEXT_NAME_(runner_context_, __COUNTER__)(#__VA_ARGS__, __VA_ARGS__)
+#define RUNNER_CONTEXT_NAME_(prefix, number) RUNNER_CONTEXT_JOIN_(prefix, number)
+#define RUNNER_CONTEXT_JOIN_(prefix, number) prefix##number
 
 // RUNNER_REQUIRE_OK(result): the value of a result, or a failure showing its
 // error in the form the checks of two values show a value in.
-#define RUNNER_REQUIRE_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.require_ok
+#define RUNNER_REQUIRE_OK RUNNER_FATAL_SITE_.require_ok
 
 // RUNNER_EXPECT_OK(result, context): the value of a result, or a failure with
 // the context text and the error, shown as RUNNER_REQUIRE_OK shows it.
-#define RUNNER_EXPECT_OK ::runner::engine::CheckSite{::runner::SourceLocation::current()}.expect_ok
+#define RUNNER_EXPECT_OK RUNNER_FATAL_SITE_.expect_ok
 
 // RUNNER_FAIL(message): ends the case with the message.
-#define RUNNER_FAIL ::runner::engine::CheckSite{::runner::SourceLocation::current()}.fail
+#define RUNNER_FAIL RUNNER_FATAL_SITE_.fail_case

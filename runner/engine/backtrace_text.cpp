@@ -6,9 +6,11 @@
 namespace runner::engine {
 namespace {
 
-// Frames above the check: the failure machinery that takes the backtrace.
+// Frames above the check: the failure machinery that takes the backtrace, of
+// a fatal or a non-fatal check.
 bool raises_failure(const platform::StackFrame& frame) {
-    return frame.function.starts_with("runner::engine::raise_failure(");
+    return frame.function.starts_with("runner::engine::raise_failure(") ||
+           frame.function.starts_with("runner::engine::record_failure(");
 }
 
 // Without a raising check (something else was thrown and caught), the

@@ -12,6 +12,7 @@
 #include "runner/engine/failure.hpp"
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
+#include "runner/engine/recorded_failures.hpp"
 #include "runner/engine/timing.hpp"
 #include "runner/platform/cxx_abi.hpp"
 
@@ -38,25 +39,36 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
     return RaisedValue{std::move(text), {}};
 }
 
-// Calls the entry and returns what it raised, if anything. A failure message
+// The value of a case that ended with failed non-fatal checks, whose texts
+// were written when they failed: their messages, one a line.
+std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
+    if (recorded.messages().empty()) return std::nullopt;
+    std::string text;
+    for (const std::string& message : recorded.messages()) text += (text.empty() ? "" : "\n") + message;
+    return RaisedValue{std::move(text), {}};
+}
+
+// Calls the entry and returns what it raised, if anything; a case whose
+// non-fatal checks failed raised their messages. A failure message
 // returned by the entry counts as a raised text that is written nowhere.
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
 __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
                                                                            Bencher* bencher) {
+    RecordedFailures recorded;
     try {
         if (bencher != nullptr) {
             descriptor.entry.benchmark(*bencher);
-            return std::nullopt;
+            return recorded_value(recorded);
         }
         if (descriptor.entry.kind == CaseEntry::Kind::BenchmarkAsCase) {
             Bencher once(Bencher::Mode::RunOnce);
             descriptor.entry.benchmark(once);
-            return std::nullopt;
+            return recorded_value(recorded);
         }
         EntryResult result = descriptor.entry.plain();
         if (result) return RaisedValue{std::move(*result), {}};
-        return std::nullopt;
+        return recorded_value(recorded);
     } catch (platform::ThreadEndUnwind&) {
         throw;
     } catch (const CaseFailure& failure) {

@@ -16,33 +16,6 @@ namespace runner::engine {
 // a failed equality: "assertion `left OP right` failed", the optional message,
 // and the values in their value forms on "  left: " and " right: " lines.
 
-// Integers other than bool and the character types, which compare by value
-// whatever their signedness (-1 < 1u holds).
-template <class T>
-concept PlainInteger = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                       !std::same_as<T, signed char> && !std::same_as<T, unsigned char> && !std::same_as<T, wchar_t> &&
-                       !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
-
-// The relations, each with its operator as the failure text shows it.
-#define RUNNER_DEFINE_RELATION(Name, symbol, integer_test)             \
-    struct Name {                                                      \
-        static constexpr std::string_view text = #symbol;              \
-        template <class Left, class Right>                             \
-        static bool holds(const Left& left, const Right& right) {      \
-            if constexpr (PlainInteger<Left> && PlainInteger<Right>) { \
-                return std::integer_test(left, right);                 \
-            } else {                                                   \
-                return static_cast<bool>(left symbol right);           \
-            }                                                          \
-        }                                                              \
-    };
-RUNNER_DEFINE_RELATION(NotEqual, !=, cmp_not_equal)
-RUNNER_DEFINE_RELATION(Less, <, cmp_less)
-RUNNER_DEFINE_RELATION(LessOrEqual, <=, cmp_less_equal)
-RUNNER_DEFINE_RELATION(Greater, >, cmp_greater)
-RUNNER_DEFINE_RELATION(GreaterOrEqual, >=, cmp_greater_equal)
-#undef RUNNER_DEFINE_RELATION
-
 // The message of a failed relation check.
 template <class Relation, class Left, class Right>
 std::string relation_message(const Left& left, const Right& right, const std::string_view* message) {
@@ -71,11 +44,26 @@ std::string nearness_failure_message(const std::string_view* message, const std:
 template <class Left, class Right, class Tolerance>
     requires std::is_arithmetic_v<Left> && std::is_arithmetic_v<Right> && std::is_arithmetic_v<Tolerance>
 bool is_near(const Left& left, const Right& right, const Tolerance& tolerance) {
+    if constexpr (std::is_integral_v<Left> && std::is_integral_v<Right> && std::is_integral_v<Tolerance>) {
+        // By value, as every check compares integers: the distance of any two
+        // fits in the widest unsigned type, whose arithmetic wraps to it.
+        using Wide = unsigned long long;
+        const Wide distance = std::cmp_less_equal(+left, +right) ? static_cast<Wide>(right) - static_cast<Wide>(left)
+                                                                 : static_cast<Wide>(left) - static_cast<Wide>(right);
+        return std::cmp_less_equal(distance, +tolerance);
+    }
     using Common = std::common_type_t<Left, Right, Tolerance>;
     const Common a = static_cast<Common>(left), b = static_cast<Common>(right);
     // Written so that unsigned values do not wrap and NaN compares false.
     const Common distance = a > b ? static_cast<Common>(a - b) : static_cast<Common>(b - a);
     return distance <= static_cast<Common>(tolerance);
+}
+
+template <class Left, class Right, class Tolerance>
+std::string nearness_message(const Left& left, const Right& right, const Tolerance& tolerance,
+                             const std::string_view* message) {
+    return nearness_failure_message(message, checked_value_form(left), checked_value_form(right),
+                                    checked_value_form(tolerance));
 }
 
 template <class Left, class Right, class Tolerance>
@@ -113,7 +101,7 @@ bool holds_part(const Haystack& haystack, const Needle& needle) {
                       "RUNNER_ASSERT_CONTAINS takes a text and a text or character to find in it, "
                       "or a range and an element to find in it");
         for (const auto& element : haystack) {
-            if (static_cast<bool>(element == needle)) return true;
+            if (Equal::holds(element, needle)) return true;
         }
         return false;
     }

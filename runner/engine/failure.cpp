@@ -1,13 +1,95 @@
 #include "runner/engine/failure.hpp"
 
 #include "runner/engine/failure_text.hpp"
+#include "runner/engine/recorded_failures.hpp"
+#include "runner/engine/scoped_context.hpp"
 #include "runner/vocabulary/text_diff.hpp"
 
 namespace runner::engine {
 
+namespace {
+
+thread_local RecordedFailures* current_record = nullptr;
+
+// The condition's text without the message that follows its last comma
+// outside brackets and quotes.
+std::string_view without_message(std::string_view text) {
+    std::size_t last_comma = std::string_view::npos;
+    int depth = 0;
+    char quote = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (quote) {
+            if (c == '\\') {
+                ++at;
+            } else if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if (c == ')' || c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            last_comma = at;
+        }
+    }
+    return text.substr(0, last_comma);
+}
+
+}  // namespace
+
+RecordedFailures::RecordedFailures() : outer_(current_record) { current_record = this; }
+
+RecordedFailures::~RecordedFailures() { current_record = outer_; }
+
+void RecordedFailures::add(std::string message) { messages_.push_back(std::move(message)); }
+
+RecordedFailures* RecordedFailures::current() { return current_record; }
+
 void raise_failure(std::string message, SourceLocation where) {
+    message += ScopedContext::lines();
     write_failure_text(message, check_location_text(where));
     throw CaseFailure{std::move(message), where};
+}
+
+void record_failure(std::string message, SourceLocation where) {
+    if (current_record == nullptr) raise_failure(std::move(message), where);
+    message += ScopedContext::lines();
+    write_failure_text(message, check_location_text(where));
+    current_record->add(std::move(message));
+}
+
+std::string assertion_failure_message(const char* condition_text, const std::string_view* message) {
+    std::string text = "assertion failed: ";
+    if (message) {
+        text += without_message(condition_text);
+        text += ": ";
+        text += *message;
+    } else {
+        text += condition_text;
+    }
+    return text;
+}
+
+void fail_condition(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message) {
+    std::string text = assertion_failure_message(condition_text, message);
+    if (fatal) raise_failure(std::move(text), where);
+    record_failure(std::move(text), where);
+}
+
+void fail_comparison(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message,
+                     ShownValue left, ShownValue right) {
+    std::string text =
+        decomposed_failure_message(condition_text, message, left.show(left.value), right.show(right.value));
+    if (fatal) raise_failure(std::move(text), where);
+    record_failure(std::move(text), where);
+}
+
+std::string decomposed_failure_message(const char* condition_text, const std::string_view* message,
+                                       const std::string& left, const std::string& right) {
+    return assertion_failure_message(condition_text, message) + "\n  left: " + left + "\n right: " + right;
 }
 
 void fail_case(std::string message, SourceLocation where) { raise_failure(std::move(message), where); }

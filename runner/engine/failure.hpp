@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "runner/engine/value_comparison.hpp"
 #include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/source_location.hpp"
 #include "runner/vocabulary/value_form.hpp"
@@ -32,6 +33,13 @@ struct CaseFailure {
 // thread's capture buffer, else to standard error) and raises CaseFailure.
 [[noreturn]] void raise_failure(std::string message, SourceLocation where);
 
+// The failure of a non-fatal check: writes the failure text as raise_failure
+// does and records the failure for the case running on this thread, which
+// goes on and fails at its end. On a thread that runs no case (one the case
+// started, say) there is nothing to record into, and it raises as
+// raise_failure does, so that no failure goes unseen.
+void record_failure(std::string message, SourceLocation where);
+
 // Ends the case with `message`.
 [[noreturn]] void fail_case(std::string message, SourceLocation where = SourceLocation::current());
 
@@ -48,6 +56,17 @@ inline void assert_true(bool condition, std::string_view condition_text,
     if (!condition) raise_assertion_failure(condition_text, where);
 }
 
+// The message of a failed condition: "assertion failed: " and the condition
+// as written, then ": " and `*message` when there is one. A condition's text
+// as the checks' macros take it holds the message too, after the last comma
+// outside brackets and quotes, which is left out when there is a message.
+std::string assertion_failure_message(const char* condition_text, const std::string_view* message);
+
+// As above for a condition that is one comparison, followed by its two
+// values on the "  left: " and " right: " lines.
+std::string decomposed_failure_message(const char* condition_text, const std::string_view* message,
+                                       const std::string& left, const std::string& right);
+
 // The three-line message of a failed check of two values: "assertion `",
 // the condition, "` failed", ": " and `*message` when there is one (a null
 // `message` is none, which an empty one is not), then the "  left: " and
@@ -63,35 +82,37 @@ std::string comparison_failure_message(std::string_view relation, const std::str
 std::string equality_failure_message(const std::string_view* message, const std::string& left,
                                      const std::string& right);
 
-// The value form of a value that a check shows. A type without one stops the
-// build here, with the assertion's text as the first error, rather than
-// reaching some other form through a conversion.
+// The value form of a value that a check shows; a value that no form
+// reaches is shown by a placeholder that names its type.
 template <class T>
 std::string checked_value_form(const T& value) {
-    static_assert(HasValueForm<T>,
-                  "a value given to RUNNER_ASSERT_EQ has no debug form: declare "
-                  "`std::string debug_form(const T&)` or an operator<< in the namespace of its type "
-                  "(every RUNNER_ASSERT_ check that shows its values needs one of them)");
-    if constexpr (HasValueForm<T>) {
-        return value_form(value);
-    } else {
-        return {};
-    }
+    return value_form(value);
 }
 
-// Texts: what can be viewed as a std::string_view, a null C string excepted.
+// A value that a failure shows, and the function that shows it: a condition's
+// failure goes out of line with these, so that a file of cases compiles no
+// text handling for its conditions.
+struct ShownValue {
+    const void* value;
+    std::string (*show)(const void* value);
+};
+
 template <class T>
-concept TextValue = std::is_convertible_v<const T&, std::string_view>;
-
-// A null C string holds no text, and no view of it can be made.
-template <TextValue T>
-bool is_null_text(const T& value) {
-    if constexpr (std::is_pointer_v<T>) {
-        return value == nullptr;
-    } else {
-        return false;
-    }
+std::string show_value(const void* value) {
+    return checked_value_form(*static_cast<const T*>(value));
 }
+
+template <class T>
+ShownValue shown(const T& value) {
+    return {&value, &show_value<T>};
+}
+
+// Raises (`fatal`) or records the failure of a condition, with
+// assertion_failure_message's text, or decomposed_failure_message's for a
+// condition of one comparison, whose values are `left` and `right`.
+void fail_condition(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message);
+void fail_comparison(bool fatal, SourceLocation where, const char* condition_text, const std::string_view* message,
+                     ShownValue left, ShownValue right);
 
 // The unified diff from `right` to `left` shown under a failed equality of
 // two texts when either has more than one line, else nothing.
@@ -148,7 +169,7 @@ std::string equality_details(const Left& left, const Right& right) {
         auto right_at = std::begin(right);
         std::size_t index = 0;
         for (; left_at != std::end(left) && right_at != std::end(right); ++left_at, ++right_at, ++index) {
-            if (!(*left_at == *right_at)) {
+            if (!Equal::holds(*left_at, *right_at)) {
                 const RangeElement<Left>& left_element = *left_at;
                 const RangeElement<Right>& right_element = *right_at;
                 return element_difference(index, checked_value_form(left_element), checked_value_form(right_element));
@@ -171,18 +192,19 @@ std::string equality_message(const Actual& actual, const Expected& expected, con
            equality_details(actual, expected);
 }
 
-// Fails when actual != expected, showing both in their value forms, and what
+// Fails unless actual equals expected (compared as Equal compares them),
+// showing both in their value forms, and what
 // equality_details adds. Each check raises from its own frame, which a
 // backtrace then shows first.
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected)) raise_failure(equality_message(actual, expected, nullptr), where);
+    if (!Equal::holds(actual, expected)) raise_failure(equality_message(actual, expected, nullptr), where);
 }
 
 template <class Actual, class Expected>
 void assert_equal(const Actual& actual, const Expected& expected, std::string_view message,
                   SourceLocation where = SourceLocation::current()) {
-    if (!(actual == expected)) raise_failure(equality_message(actual, expected, &message), where);
+    if (!Equal::holds(actual, expected)) raise_failure(equality_message(actual, expected, &message), where);
 }
 
 // The failures of require_ok and expect_ok, out of line as the assertion's
@@ -191,19 +213,10 @@ void assert_equal(const Actual& actual, const Expected& expected, std::string_vi
 [[noreturn]] void raise_required_error(const std::string& error_text, SourceLocation where);
 [[noreturn]] void raise_context_error(std::string_view context, const std::string& error_text, SourceLocation where);
 
-// The value form of a result's error, found as a checked value's is. An error
-// type without one stops the build here, with the assertion's text as the
-// first error.
+// The value form of a result's error, found as a checked value's is.
 template <class E>
 std::string checked_error_form(const E& error) {
-    static_assert(HasValueForm<E>,
-                  "the error of a result given to RUNNER_REQUIRE_OK or RUNNER_EXPECT_OK has no debug form: "
-                  "declare `std::string debug_form(const E&)` or an operator<< in the namespace of its type");
-    if constexpr (HasValueForm<E>) {
-        return value_form(error);
-    } else {
-        return {};
-    }
+    return value_form(error);
 }
 
 // The value of `result`, or a failure showing its error in its value form.

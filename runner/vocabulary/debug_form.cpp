@@ -52,6 +52,10 @@ std::string debug_form(const Bytes& bytes) {
     return text;
 }
 
+std::string signed_form(long long value) { return std::to_string(value); }
+
+std::string unsigned_form(unsigned long long value) { return std::to_string(value); }
+
 std::string debug_form(std::nullptr_t) { return "nullptr"; }
 
 std::string debug_form(std::string_view text) { return quoted_form(text); }

@@ -17,9 +17,18 @@ namespace runner {
 
 // An integer in decimal, with a leading "-" when negative. Character types are
 // integers here too: 'a' is 97.
+// Out of line, so that a file of cases compiles no number formatting of its own.
+std::string signed_form(long long value);
+std::string unsigned_form(unsigned long long value);
 template <std::integral T>
     requires(!std::same_as<T, bool>)
-std::string debug_form(T value) { return std::to_string(value); }
+std::string debug_form(T value) {
+    if constexpr (std::is_signed_v<T>) {
+        return signed_form(value);
+    } else {
+        return unsigned_form(value);
+    }
+}
 
 // "true" or "false".
 template <std::same_as<bool> T>

@@ -18,7 +18,8 @@ namespace runner {
 //   3. by parts: std::optional as "optional(5)" or "nullopt", a pair or a
 //      tuple as "(1, \"a\")", a range as "[1, 2, 3]", each part in its own
 //      value form.
-// A type none of these reaches has no value form.
+// A value that none of these reaches is shown by a placeholder that names its
+// type (an iterator, a handle), so that every value can be shown.
 
 namespace value_form_parts {
 
@@ -67,30 +68,19 @@ concept StreamShown = std::is_class_v<T> && !std::is_convertible_v<const T&, boo
 // What `write` puts on a stream for `value`, as text.
 std::string streamed_text(void (*write)(std::ostream& out, const void* value), const void* value);
 
+// The placeholder of a value that no form reaches, naming its type:
+// "<geometry::Handle>". `signature` is type_signature<T>()'s. The type of
+// std::nullopt, whose header this one leaves out, is shown as "nullopt".
+std::string placeholder_form(const char* signature);
+
+// The compiler's name of this function, which names T: the type's name as
+// the source spells it, with no run-time type information.
 template <class T>
-consteval bool has_value_form() {
-    if constexpr (HasDebugForm<T> || StreamShown<T>) {
-        return true;
-    } else if constexpr (value_form_parts::Optional<T>) {
-        return has_value_form<typename T::value_type>();
-    } else if constexpr (value_form_parts::IsPairOrTuple<T>::value) {
-        // Named before it is called: clang-format 14 breaks the call of a
-        // template lambda from its body.
-        const auto every_part = []<std::size_t... I>(std::index_sequence<I...>) {
-            return (has_value_form<std::tuple_element_t<I, T>>() && ...);
-        };
-        return every_part(std::make_index_sequence<std::tuple_size_v<T>>{});
-    } else if constexpr (WalkableRange<T>) {
-        return has_value_form<RangeElement<T>>();
-    } else {
-        return false;
-    }
+const char* type_signature() {
+    return __PRETTY_FUNCTION__;
 }
 
 template <class T>
-concept HasValueForm = has_value_form<T>();
-
-template <HasValueForm T>
 std::string value_form(const T& value) {
     if constexpr (HasDebugForm<T>) {
         return debug_form(value);
@@ -109,7 +99,7 @@ std::string value_form(const T& value) {
             return text + ")";
         };
         return parts(std::make_index_sequence<std::tuple_size_v<T>>{});
-    } else {
+    } else if constexpr (WalkableRange<T>) {
         std::string text = "[";
         bool first = true;
         for (const RangeElement<T>& element : value) {
@@ -118,6 +108,8 @@ std::string value_form(const T& value) {
             text += value_form(element);
         }
         return text + "]";
+    } else {
+        return placeholder_form(type_signature<T>());
     }
 }
 

@@ -10,14 +10,18 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "runner/engine/recorded_failures.hpp"
 #include "runner/platform/io_error.hpp"
 #include "runner/runner.hpp"
 #include "runner/vocabulary/result.hpp"
@@ -128,6 +132,11 @@ TEST(Checks, NearnessHoldsWithinTheToleranceOnly) {
         {"unsigned values do not wrap",
          [] { RUNNER_ASSERT_NEAR(std::uint32_t{3}, std::uint32_t{5}, std::uint32_t{1}); },
          two_values(near_condition, "3", "5") + "\n tolerance: 1"},
+        {"integers of either signedness by value", [] { RUNNER_ASSERT_NEAR(-1, 1u, 2); }, std::nullopt},
+        {"and fail by value", [] { RUNNER_ASSERT_NEAR(-1, 4294967295u, 1); },
+         two_values(near_condition, "-1", "4294967295") + "\n tolerance: 1"},
+        {"a negative tolerance holds nothing", [] { RUNNER_ASSERT_NEAR(3, 3, -1); },
+         two_values(near_condition, "3", "3") + "\n tolerance: -1"},
         {"with a message", [] { RUNNER_ASSERT_NEAR(10, 20, 5, "too far"); },
          "assertion `|left - right| <= tolerance` failed: too far\n  left: 10\n right: 20\n tolerance: 5"},
     });
@@ -296,6 +305,191 @@ TEST(Checks, ResultChecksShowTheErrorInItsValueForm) {
     });
 }
 
+bool is_even(int number) { return number % 2 == 0; }
+
+struct Counter {
+    int count;
+};
+
+// A message given to RUNNER_ASSERT was once taken as the right operand of a
+// comma and the check always passed; two-value checks once compared integers
+// with C++'s operator (so -1 == 4294967295u held) and C strings by address.
+TEST(Checks, FaultsOnceHiddenByTheCheckForms) {
+    const std::string text = "xyz";
+    const char first[] = "ab";
+    const std::string second_storage = "ab";
+    const char* second = second_storage.c_str();
+    const char* null_text = nullptr;
+    const char* other_null = nullptr;
+    expect_rows({
+        {"a message after a false condition", [] { RUNNER_ASSERT(is_even(3), "3 is odd"); },
+         "assertion failed: is_even(3): 3 is odd"},
+        {"a message after a true condition", [] { RUNNER_ASSERT(is_even(4), "4 is even"); }, std::nullopt},
+        {"a condition whose template arguments hold a comma, with a message",
+         [] { RUNNER_ASSERT(std::is_same_v<int, long>, "not the same"); },
+         "assertion failed: std::is_same_v<int, long>: not the same"},
+        {"a comparison with a message", [] { RUNNER_ASSERT(1 + 1 == 3, "sums"); },
+         "assertion failed: 1 + 1 == 3: sums\n  left: 2\n right: 3"},
+        {"equality of integers by value", [] { RUNNER_ASSERT_EQ(-1, 4294967295u); },
+         two_values("left == right", "-1", "4294967295")},
+        {"inequality of integers by value", [] { RUNNER_ASSERT_NE(-1, 4294967295u); }, std::nullopt},
+        {"npos is not -1", [&] { RUNNER_ASSERT_EQ(text.find('z'), -1); }, two_values("left == right", "2", "-1")},
+        {"a condition's integers by value", [] { RUNNER_ASSERT(-1 == 4294967295u); },
+         "assertion failed: -1 == 4294967295u\n  left: -1\n right: 4294967295"},
+        {"characters against integers by value", [] { RUNNER_ASSERT_EQ(static_cast<char>(-1), 255u); },
+         two_values("left == right", "-1", "255")},
+        {"C strings of one text at two addresses", [&] { RUNNER_ASSERT_EQ(first, second); }, std::nullopt},
+        {"C strings of two texts", [&] { RUNNER_ASSERT_EQ(second, "ac"); },
+         two_values("left == right", "\"ab\"", "\"ac\"")},
+        {"C strings ordered as texts", [&] { RUNNER_ASSERT_LT(second, first); },
+         two_values("left < right", "\"ab\"", "\"ab\"")},
+        {"two null C strings are equal", [&] { RUNNER_ASSERT_EQ(null_text, other_null); }, std::nullopt},
+        {"a null C string is not the empty text", [&] { RUNNER_ASSERT_NE(null_text, ""); }, std::nullopt},
+        {"a null C string is in no order", [&] { RUNNER_ASSERT_LE(null_text, other_null); },
+         two_values("left <= right", "0x0", "0x0")},
+        {"a condition compares C strings as texts", [&] { RUNNER_ASSERT(second == first); }, std::nullopt},
+    });
+}
+
+TEST(Checks, AConditionOfOneComparisonShowsItsValues) {
+    const std::vector<int> values{1, 2};
+    const std::unique_ptr<Counter> none;
+    expect_rows({
+        {"sizes against a literal, with no warning of signedness", [&] { RUNNER_ASSERT(values.size() == 3); },
+         "assertion failed: values.size() == 3\n  left: 2\n right: 3"},
+        {"arithmetic binds before the comparison", [] { RUNNER_ASSERT(2 * 3 + 1 < 4 - 1); },
+         "assertion failed: 2 * 3 + 1 < 4 - 1\n  left: 7\n right: 3"},
+        {"shifts bind before the comparison", [] { RUNNER_ASSERT(1 << 2 >= 8); },
+         "assertion failed: 1 << 2 >= 8\n  left: 4\n right: 8"},
+        {"texts", [] { RUNNER_ASSERT(std::string("a") != "a"); },
+         "assertion failed: std::string(\"a\") != \"a\"\n  left: \"a\"\n right: \"a\""},
+        {"an optional against nullopt", [] { RUNNER_ASSERT(std::optional<int>(1) == std::nullopt); },
+         "assertion failed: std::optional<int>(1) == std::nullopt\n  left: optional(1)\n right: nullopt"},
+        {"a value alone keeps the text", [&] { RUNNER_ASSERT(values.empty()); }, "assertion failed: values.empty()"},
+        {"&& keeps its short-circuit", [&] { RUNNER_ASSERT(none && none->count == 1); },
+         "assertion failed: none && none->count == 1"},
+        {"|| keeps its short-circuit", [&] { RUNNER_ASSERT(!none || none->count == 1); }, std::nullopt},
+        {"bitwise and of the values", [] { RUNNER_ASSERT(6 & 1); }, "assertion failed: 6 & 1"},
+        {"a negation", [] { RUNNER_ASSERT(!(1 == 1)); }, "assertion failed: !(1 == 1)"},
+        {"a pointer", [&] { RUNNER_ASSERT(none); }, "assertion failed: none"},
+        {"a passing comparison", [] { RUNNER_ASSERT(1 < 2); }, std::nullopt},
+    });
+}
+
+// A non-fatal check records its failure and the code after it runs; outside
+// a case's recording there is nothing to record into, so it raises.
+TEST(Checks, NonFatalChecksRecordAndGoOn) {
+    testing::internal::CaptureStderr();
+    std::vector<std::string> recorded;
+    bool reached_end = false;
+    {
+        runner::engine::RecordedFailures failures;
+        RUNNER_CHECK(1 == 2);
+        RUNNER_CHECK_EQ(3, 3);
+        RUNNER_CHECK_CONTAINS(std::string("abc"), "z");
+        RUNNER_CHECK_THROWS((void)0);
+        reached_end = true;
+        recorded = failures.messages();
+    }
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(reached_end);
+    EXPECT_EQ(recorded, (std::vector<std::string>{
+                            "assertion failed: 1 == 2\n  left: 1\n right: 2",
+                            two_values("left contains right", "\"abc\"", "\"z\""),
+                            "assertion `(void)0 throws` failed\n expected: an exception\n   thrown: nothing",
+                        }));
+    for (const std::string& message : recorded) EXPECT_NE(written.find(message + "\n"), std::string::npos);
+    expect_rows({
+        {"outside a case's recording", [] { RUNNER_CHECK_GT(1, 2); }, two_values("left > right", "1", "2")},
+    });
+}
+
+TEST(Checks, ExceptionChecksNameWhatWasExpectedAndThrown) {
+    const auto message = [](const std::string& first, const std::string& expected, const std::string& thrown) {
+        return "assertion `" + first + "` failed\n expected: " + expected + "\n   thrown: " + thrown;
+    };
+    const auto throw_runtime = [] { throw std::runtime_error("boom"); };
+    const auto throw_c_text = [] { throw "raw"; };
+    expect_rows({
+        {"any exception", [&] { RUNNER_ASSERT_THROWS(throw_runtime()); }, std::nullopt},
+        {"a thrown C string is a text", [&] { RUNNER_ASSERT_THROWS_WITH(throw_c_text(), "raw"); }, std::nullopt},
+        {"a base type matches", [&] { RUNNER_ASSERT_THROWS_AS(throw_runtime(), std::exception); }, std::nullopt},
+        {"another type", [&] { RUNNER_ASSERT_THROWS_AS(throw_runtime(), std::logic_error); },
+         message("throw_runtime() throws", "std::logic_error", "std::runtime_error with text \"boom\"")},
+        {"the text must be equal, not contained", [&] { RUNNER_ASSERT_THROWS_WITH(throw_runtime(), "boo"); },
+         message("throw_runtime() throws", "an exception with text \"boo\"", "std::runtime_error with text \"boom\"")},
+        {"a text and a type", [&] { RUNNER_ASSERT_THROWS_WITH_AS(throw_runtime(), "boom", std::runtime_error); },
+         std::nullopt},
+        {"nothing thrown", [] { RUNNER_ASSERT_THROWS_WITH_AS((void)1, "x", std::runtime_error); },
+         message("(void)1 throws", "std::runtime_error with text \"x\"", "nothing")},
+        {"no exception", [&] { RUNNER_ASSERT_NOTHROW(throw_c_text()); },
+         message("throw_c_text() throws nothing", "no exception", "char const* with text \"raw\"")},
+        {"a failed check inside the expression is not its exception",
+         [] { RUNNER_ASSERT_THROWS(RUNNER_FAIL("inner")); }, "inner"},
+        {"nor inside a check of no exception", [] { RUNNER_CHECK_NOTHROW(RUNNER_FAIL("inner")); }, "inner"},
+        {"nor for a typed check", [] { RUNNER_ASSERT_THROWS_AS(RUNNER_FAIL("inner"), std::exception); }, "inner"},
+    });
+}
+
+TEST(Checks, ContextLinesFollowEveryFailureOfTheirScope) {
+    int attempt = 1;
+    const std::string name = "ada";
+    expect_rows({
+        {"a text and a variable, in order",
+         [&] {
+             RUNNER_INFO("while parsing");
+             RUNNER_CAPTURE(attempt);
+             RUNNER_CAPTURE(name);
+             RUNNER_ASSERT_EQ(attempt, 2);
+         },
+         two_values("left == right", "1", "2") + "\nwhile parsing\nattempt := 1\nname := \"ada\""},
+        {"the value when the failure happens",
+         [&] {
+             RUNNER_CAPTURE(attempt);
+             attempt = 5;
+             RUNNER_FAIL("stop");
+         },
+         "stop\nattempt := 5"},
+        {"gone after its scope",
+         [] {
+             { RUNNER_INFO("inner"); }
+             RUNNER_ASSERT(false);
+         },
+         "assertion failed: false"},
+    });
+}
+
+namespace tools {
+// No debug form, no operator<<, no parts.
+struct Handle {
+    int id;
+    bool operator==(const Handle&) const = default;
+};
+}  // namespace tools
+
+TEST(Checks, AValueWithoutAFormIsShownByItsTypesName) {
+    using runner::Err;
+    using runner::Result;
+    const std::vector<int> values{1};
+    static const std::string handle = runner::placeholder_form(runner::type_signature<tools::Handle>());
+    expect_rows({
+        {"a type of one's own", [] { RUNNER_ASSERT_EQ(tools::Handle{1}, tools::Handle{2}); },
+         two_values("left == right", handle, handle)},
+        {"the error of a result", [] { RUNNER_REQUIRE_OK((Result<void, tools::Handle>(Err{tools::Handle{3}}))); },
+         "a success value was required, but the result holds an error: " + handle},
+        {"inside a range", [] { RUNNER_ASSERT_CONTAINS(std::vector<tools::Handle>{{1}}, tools::Handle{2}); },
+         two_values("left contains right", "[" + handle + "]", handle)},
+    });
+    // The name is the compiler's, which spells the anonymous namespace its own way.
+    EXPECT_TRUE(handle.starts_with("<") && handle.ends_with("::tools::Handle>")) << handle;
+    EXPECT_EQ(runner::value_form(std::nullopt), "nullopt");
+    // A pointer to member, which could become a bool, names its type too.
+    const std::string member = runner::value_form(&Counter::count);
+    EXPECT_TRUE(member.starts_with("<int ") && member.ends_with("Counter::*>")) << member;
+    const std::string iterator = runner::value_form(values.begin());
+    EXPECT_TRUE(iterator.starts_with("<__gnu_cxx::__normal_iterator<")) << iterator;
+}
+
 // Each check names the position of its own first character.
 TEST(Checks, AFailureNamesThePositionOfTheCheck) {
     const auto position = [](const std::function<void()>& check) {
@@ -321,6 +515,12 @@ TEST(Checks, AFailureNamesThePositionOfTheCheck) {
         position([] { RUNNER_ASSERT_EQ((std::vector<int>{1}), (std::vector<int>{})); }),
         position([] { RUNNER_REQUIRE_OK((runner::Result<void, std::string>(runner::Err{std::string()}))); }),
         position([] { RUNNER_EXPECT_OK((runner::Result<int, std::string>(runner::Err{std::string()})), "c"); }),
+        position([] { RUNNER_ASSERT(1 + 1 == 3); }),
+        position([] { RUNNER_CHECK_EQ(1, 2); }),
+        position([] { RUNNER_CHECK(false, "message"); }),
+        position([] { RUNNER_ASSERT_THROWS((void)0); }),
+        position([] { RUNNER_CHECK_THROWS_AS((void)0, std::exception); }),
+        position([] { RUNNER_ASSERT_NOTHROW(throw 1); }),
     };
     // "        position([] { " is 22 characters long.
     for (unsigned i = 0; i < std::size(positions); ++i)

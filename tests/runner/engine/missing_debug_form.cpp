@@ -1,7 +1,7 @@
 // Not part of any target: the value-form tests compile this file on its own
-// and expect a failure whose first error names the missing debug form. One
-// macro picks the value the check is given, or the result whose error a check
-// of results shows.
+// and expect it to build cleanly, a value without a debug form being shown by
+// a placeholder. One macro picks the value the check is given, or the result
+// whose error a check of results shows.
 
 #include <string>
 
@@ -18,7 +18,7 @@ struct Circle {
 };
 
 #ifdef WITH_DEBUG_FORM
-// With a form the same check builds: what fails is only the missing form.
+// With a form the same check builds too, and shows the form.
 std::string debug_form(const Circle& circle) { return "circle " + std::to_string(circle.radius); }
 #endif
 
