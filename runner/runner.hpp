@@ -3,7 +3,7 @@
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
 // RUNNER_ROW with the case attributes, the RUNNER_ASSERT checks and their
 // non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
-// RUNNER_CAPTURE add to failures. A suite
+// RUNNER_CAPTURE add to failures, and RUNNER_SKIP. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
 // runner::main, whose main does.
 
@@ -240,3 +240,7 @@ using engine::TableRow;
 
 // RUNNER_FAIL(message): ends the case with the message.
 #define RUNNER_FAIL RUNNER_FATAL_SITE_.fail_case
+
+// RUNNER_SKIP(reason): ends the case as ignored, reported with the reason as
+// an ignored case's; non-fatal checks that failed before still fail it.
+#define RUNNER_SKIP(reason) ::runner::engine::skip_case(reason)

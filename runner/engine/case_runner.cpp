@@ -49,12 +49,15 @@ std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
 }
 
 // Calls the entry and returns what it raised, if anything; a case whose
-// non-fatal checks failed raised their messages. A failure message
+// non-fatal checks failed raised their messages. A case that skipped itself
+// leaves its reason in `skipped` and raised nothing, unless non-fatal checks
+// failed before: a skip does not hide what the case already found wrong. A failure message
 // returned by the entry counts as a raised text that is written nowhere.
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
 __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
-                                                                           Bencher* bencher) {
+                                                                           Bencher* bencher,
+                                                                           std::optional<std::string>& skipped) {
     RecordedFailures recorded;
     try {
         if (bencher != nullptr) {
@@ -74,6 +77,10 @@ __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const
     } catch (const CaseFailure& failure) {
         // Its text was written when it was raised.
         return RaisedValue{failure.message, {}};
+    } catch (CaseSkip& skip) {
+        if (auto failed = recorded_value(recorded)) return failed;
+        skipped = std::move(skip.reason);
+        return std::nullopt;
     } catch (const std::exception& exception) {
         return raised_text(exception.what(), descriptor);
     } catch (const char* text) {
@@ -105,6 +112,7 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
     RunningCaseMark running(descriptor.name);
 
     std::optional<RaisedValue> raised;
+    std::optional<std::string> skipped;
     std::optional<Duration> exec_time;
     {
         capture::CaptureScope scope(buffer);
@@ -114,7 +122,7 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
                 exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
         };
         try {
-            raised = call_entry(descriptor, nullptr);
+            raised = call_entry(descriptor, nullptr, skipped);
         } catch (platform::ThreadEndUnwind&) {
             write_failure_text(thread_end_message, case_location(descriptor));
             elapsed();
@@ -126,6 +134,13 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
         elapsed();
     }
 
+    // A skipped case is ignored whatever it was expected to do, and reported
+    // as one that did not run is, without a time.
+    if (skipped) {
+        send(CaseReport{run_case.id, run_case.descriptor, Ignored{std::move(skipped)}, std::nullopt,
+                        buffer ? buffer->take() : ""});
+        return;
+    }
     CaseOutcome outcome = outcome_for(descriptor, raised);
     if (std::holds_alternative<Passed>(outcome) && settings.timing && settings.timing->enforce && exec_time &&
         is_critical_time(*settings.timing, descriptor.kind, *exec_time)) {
@@ -140,12 +155,17 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
     std::optional<RaisedValue> raised;
+    std::optional<std::string> skipped;
     {
         capture::CaptureScope scope(buffer);
-        raised = call_entry(descriptor, &bencher);
+        raised = call_entry(descriptor, &bencher, skipped);
     }
     CaseOutcome outcome = Failed{};
-    if (!raised) outcome = Measured{bencher.samples().value_or(BenchSamples{})};
+    if (skipped) {
+        outcome = Ignored{std::move(skipped)};
+    } else if (!raised) {
+        outcome = Measured{bencher.samples().value_or(BenchSamples{})};
+    }
     return CaseReport{run_case.id, run_case.descriptor, std::move(outcome), std::nullopt, buffer ? buffer->take() : ""};
 }
 

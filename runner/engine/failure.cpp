@@ -92,6 +92,8 @@ std::string decomposed_failure_message(const char* condition_text, const std::st
     return assertion_failure_message(condition_text, message) + "\n  left: " + left + "\n right: " + right;
 }
 
+void skip_case(std::string reason) { throw CaseSkip{std::move(reason)}; }
+
 void fail_case(std::string message, SourceLocation where) { raise_failure(std::move(message), where); }
 
 void raise_assertion_failure(std::string_view condition_text, SourceLocation where) {
