@@ -31,6 +31,7 @@ using engine::require_ok;
 using engine::returns_message;
 using engine::returns_status;
 using engine::should_panic;
+using engine::suite;
 using engine::TableRow;
 
 }  // namespace runner
@@ -44,7 +45,8 @@ using engine::TableRow;
 // body follows in braces. Attributes may follow the name: runner::ignore() or
 // runner::ignore("reason"), runner::should_panic() or
 // runner::should_panic("required text"), a runner::CaseKind (Unit when none
-// is given), and runner::returns_status or runner::returns_message for a body
+// is given), runner::suite("name"), which names the case "name::<case>", and
+// runner::returns_status or runner::returns_message for a body
 // that returns a termination status or a failure message (a
 // std::optional<std::string>, for which the file includes <optional>) instead
 // of nothing.

@@ -102,6 +102,13 @@ void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expecta
 
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind) { descriptor.kind = kind; }
 
+Suite SuiteMaker::operator()(std::string name) const { return {std::move(name)}; }
+
+// Attributes are applied once the descriptor has its own name.
+void apply_attribute(CaseDescriptor& descriptor, const Suite& membership) {
+    descriptor.name = membership.name + "::" + descriptor.name;
+}
+
 namespace {
 
 // A descriptor for the declared case, with its position and no entry yet.

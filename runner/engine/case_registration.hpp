@@ -40,6 +40,19 @@ struct ShouldPanicMaker {
 };
 inline constexpr ShouldPanicMaker should_panic{};
 
+// The case belongs to the suite `name` and is named "<name>::<case>" (a
+// table's rows "<name>::<case>::<row>"), so that filters, listings and the
+// JUnit class name group the suite's cases together.
+struct Suite {
+    std::string name;
+};
+
+// runner::suite("name"), a function object as ignore is.
+struct SuiteMaker {
+    Suite operator()(std::string name) const;
+};
+inline constexpr SuiteMaker suite{};
+
 // The body returns a termination status: 0 is success, anything else fails
 // the case with a message naming the status.
 struct ReturnsStatus {};
@@ -55,7 +68,7 @@ template <class Attribute>
 inline constexpr bool is_case_attribute =
     std::is_same_v<Attribute, Ignore> || std::is_same_v<Attribute, PanicExpectation> ||
     std::is_same_v<Attribute, CaseKind> || std::is_same_v<Attribute, ReturnsStatus> ||
-    std::is_same_v<Attribute, ReturnsMessage>;
+    std::is_same_v<Attribute, ReturnsMessage> || std::is_same_v<Attribute, Suite>;
 
 // Refuses, with a message that says what was meant, an attribute that is not
 // one: it is the first thing a declaration instantiates, so that its message
@@ -67,14 +80,17 @@ struct CheckedAttribute {
     static_assert(!std::is_same_v<Attribute, ShouldPanicMaker>,
                   "runner::should_panic is an attribute maker: write runner::should_panic() or "
                   "runner::should_panic(\"required text\")");
+    static_assert(!std::is_same_v<Attribute, SuiteMaker>,
+                  "runner::suite is an attribute maker: write runner::suite(\"name\")");
     static_assert(!std::is_convertible_v<Attribute, std::string_view>,
                   "a text is not a case attribute: to give a reason write runner::ignore(\"...\"), "
                   "to require a failure's text runner::should_panic(\"...\")");
     static_assert(is_case_attribute<Attribute> || std::is_same_v<Attribute, IgnoreMaker> ||
-                      std::is_same_v<Attribute, ShouldPanicMaker> || std::is_convertible_v<Attribute, std::string_view>,
+                      std::is_same_v<Attribute, ShouldPanicMaker> || std::is_same_v<Attribute, SuiteMaker> ||
+                      std::is_convertible_v<Attribute, std::string_view>,
                   "a case attribute must be runner::ignore(), runner::should_panic(), a runner::CaseKind, "
-                  "runner::returns_status or runner::returns_message; to give a reason write "
-                  "runner::ignore(\"...\")");
+                  "runner::suite(\"name\"), runner::returns_status or runner::returns_message; to give a reason "
+                  "write runner::ignore(\"...\")");
     using type = Attribute;
 };
 
@@ -127,6 +143,7 @@ struct MacroSite {
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute);
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation);
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
+void apply_attribute(CaseDescriptor& descriptor, const Suite& membership);
 inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
 inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
 

@@ -1,0 +1,86 @@
+// The declared forms of cases end to end (cases that skip themselves, cases
+// grouped in suites): a suite of each listed and run in every format, its whole
+// output compared with expected files.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/runner/support/expected_file.hpp"
+#include "tests/runner/support/output_masks.hpp"
+#include "tests/runner/support/suite_process.hpp"
+
+namespace runner::test_support {
+namespace {
+
+const std::string expected_dir = EXPECTED_DIR;
+const EnvironmentChanges unstable = {{"TEST_ALLOW_UNSTABLE", "1"}};
+
+// The run time of the JSON summary, besides what mask_varying masks.
+std::string masked(const std::string& out) {
+    static const std::regex exec_time(R"re("exec_time": [0-9.e+-]+)re");
+    return std::regex_replace(mask_varying(out), exec_time, R"("exec_time": T)");
+}
+
+struct Run {
+    const char* why;
+    std::vector<std::string> arguments;
+    int status;
+    const char* expected;
+};
+
+void expect_runs(const char* suite, const std::vector<Run>& runs) {
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.why);
+        ChildResult result = run_child(suite, run.arguments, unstable);
+        EXPECT_EQ(result.status, run.status);
+        EXPECT_EQ(result.err, "");
+        expect_equals_file(masked(result.out), expected_dir + "/" + run.expected);
+    }
+}
+
+const std::vector<std::string> json = {"--format", "json", "--test-threads", "1", "-Z", "unstable-options"};
+const std::vector<std::string> junit = {"--format", "junit", "--test-threads", "1", "-Z", "unstable-options"};
+
+TEST(SkippedCases, ReportedAsIgnoredWithTheirReasonInEveryFormat) {
+    expect_runs(SKIP_SUITE,
+                {
+                    {"listed as cases that are not ignored", {"--list"}, 0, "skip_suite_list.txt"},
+                    {"pretty run: reasons, and a check failed before its skip fails",
+                     {"--test-threads", "1"},
+                     101,
+                     "skip_suite_run.txt"},
+                    {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "skip_suite_terse.txt"},
+                    {"terse run of the one skipped case names its reason",
+                     {"--format", "terse", "--exact", "skips_without_a_network"},
+                     0,
+                     "skip_suite_terse_one.txt"},
+                    {"JSON run", json, 101, "skip_suite_json.txt"},
+                    {"JUnit run", junit, 101, "skip_suite_junit.txt"},
+                });
+}
+
+TEST(SuiteCases, NamedAfterTheirSuiteInListingsFiltersAndEveryFormat) {
+    expect_runs(SUITE_ATTRIBUTE_SUITE,
+                {
+                    {"listed by suite", {"--list"}, 0, "suite_attribute_list.txt"},
+                    {"discovery records",
+                     {"--list", "--format", "json", "-Z", "unstable-options"},
+                     0,
+                     "suite_attribute_discovery.txt"},
+                    {"a filter picks one suite", {"--list", "printer::"}, 0, "suite_attribute_list_filtered.txt"},
+                    {"an exact name picks a table row in a suite",
+                     {"--exact", "printer::pads_to_width::narrow"},
+                     0,
+                     "suite_attribute_exact_row.txt"},
+                    {"pretty run", {"--test-threads", "1"}, 101, "suite_attribute_run.txt"},
+                    {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "suite_attribute_terse.txt"},
+                    {"JSON run", json, 101, "suite_attribute_json.txt"},
+                    {"JUnit run: classed by suite", junit, 101, "suite_attribute_junit.txt"},
+                });
+}
+
+}  // namespace
+}  // namespace runner::test_support
