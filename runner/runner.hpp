@@ -1,7 +1,7 @@
 #pragma once
 
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
-// RUNNER_ROW with the case attributes, the RUNNER_ASSERT checks and their
+// RUNNER_ROW, RUNNER_TEMPLATE_CASE, with the case attributes, the RUNNER_ASSERT checks and their
 // non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
 // RUNNER_CAPTURE add to failures, and RUNNER_SKIP. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
@@ -128,6 +128,32 @@ using engine::TableRow;
         #name, rows, &name __VA_OPT__(, ) __VA_ARGS__);                               \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(            \
         [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
+
+// Declares the template case `name`: one case per type of `types`, named
+// "<name>::<type as written>" (name::<int>, name::<std::map<int, long>>),
+// positioned at the name, and listed, filtered and reported like any case.
+// The body names the type `T` (any identifier given there).
+//
+//     RUNNER_TEMPLATE_CASE(starts_empty, T, std::string, std::vector<int>) { RUNNER_ASSERT(T{}.empty()); }
+//
+// Written on one line, as RUNNER_CASE is.
+#define RUNNER_TEMPLATE_CASE                                                                   \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_TEMPLATE_CASE_NAMED_
+#define RUNNER_TEMPLATE_CASE_NAMED_(name, T, ...)                                                        \
+    runner_case_site_##name{};                                                                           \
+    static_assert(decltype(runner_case_site_##name)::line == ::runner::SourceLocation::current().line(), \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_TEMPLATE_CASE"));                                     \
+    template <class T>                                                                                   \
+    static void name();                                                                                  \
+    static const ::runner::engine::TemplateRegistration<__VA_ARGS__> runner_case_registration_##name(    \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(),      \
+                                            sizeof("RUNNER_TEMPLATE_CASE") - 1),                         \
+        #__VA_ARGS__, [](auto runner_type) { return &name<typename decltype(runner_type)::type>; });     \
+    template <class T>                                                                                   \
+    static void name()
 
 // One row of a table case: its name, a string literal that must follow the
 // opening parenthesis directly, then its value. Object-like, as RUNNER_CASE

@@ -197,6 +197,26 @@ struct CaseRegistration {
     }
 };
 
+// Adds the case of the `index`th type of a template case: named
+// "<declared name>::<type as written>", where `written_types` is the text of
+// the declaration's types, and positioned at the declaration's name.
+void register_template_case(const CaseDeclaration& declaration, const char* written_types, std::size_t index,
+                            CaseBody body);
+
+// Registers one case per type of a template case (RUNNER_TEMPLATE_CASE in
+// runner/runner.hpp) while the program starts: `instantiate` gives the body
+// for the std::type_identity of each type.
+template <class... Types>
+struct TemplateRegistration {
+    template <class Instantiate>
+    TemplateRegistration(const CaseDeclaration& declaration, const char* written_types, Instantiate instantiate) {
+        std::size_t index = 0;
+        (register_template_case(declaration, written_types, index++,
+                                CaseBody(instantiate(std::type_identity<Types>{}))),
+         ...);
+    }
+};
+
 // One row of a table case (RUNNER_TABLE_CASE and RUNNER_ROW in
 // runner/runner.hpp): its name, the value its case's body gets, and where it is
 // written: the position of the RUNNER_ROW macro, whose name is

@@ -60,6 +60,8 @@ FIXTURE_NAMES = sorted([
     "grouped::in_a_suite",
     "grouped::table_in_a_suite::row one; two",
     "grouped::table_in_a_suite::[row] three",
+    "by_type::<int>",
+    "by_type::<std::pair<int, long>>",
 ], key=lambda name: name.encode())
 FIXTURE_IGNORED = ["ignored [with; awkward] name", "ignored plain"]
 FIXTURE_BENCHMARKS = ["benchmark: measured"]

@@ -1,5 +1,5 @@
 // The declared forms of cases end to end (cases that skip themselves, cases
-// grouped in suites): a suite of each listed and run in every format, its whole
+// grouped in suites, template cases): a suite of each listed and run in every format, its whole
 // output compared with expected files.
 
 #include <gtest/gtest.h>
@@ -79,6 +79,26 @@ TEST(SuiteCases, NamedAfterTheirSuiteInListingsFiltersAndEveryFormat) {
                     {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "suite_attribute_terse.txt"},
                     {"JSON run", json, 101, "suite_attribute_json.txt"},
                     {"JUnit run: classed by suite", junit, 101, "suite_attribute_junit.txt"},
+                });
+}
+
+TEST(TemplateCases, OneCasePerTypeNamedAsWrittenInListingsFiltersAndEveryFormat) {
+    expect_runs(TEMPLATE_SUITE,
+                {
+                    {"listed by type", {"--list"}, 0, "template_list.txt"},
+                    {"discovery records: each type at the declaration's name",
+                     {"--list", "--format", "json", "-Z", "unstable-options"},
+                     0,
+                     "template_discovery.txt"},
+                    {"a filter picks one template", {"--list", "is_signed::"}, 0, "template_list_filtered.txt"},
+                    {"an exact name picks one type",
+                     {"--exact", "starts_empty::<std::map<int, long>>"},
+                     0,
+                     "template_exact_type.txt"},
+                    {"pretty run", {"--test-threads", "1"}, 101, "template_run.txt"},
+                    {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "template_terse.txt"},
+                    {"JSON run", json, 101, "template_json.txt"},
+                    {"JUnit run", junit, 101, "template_junit.txt"},
                 });
 }
 
