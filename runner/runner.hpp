@@ -1,7 +1,7 @@
 #pragma once
 
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
-// RUNNER_ROW, RUNNER_TEMPLATE_CASE, with the case attributes, the RUNNER_ASSERT checks and their
+// RUNNER_ROW, RUNNER_TEMPLATE_CASE, RUNNER_FIXTURE_CASE, with the case attributes, the RUNNER_ASSERT checks and their
 // non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
 // RUNNER_CAPTURE add to failures, and RUNNER_SKIP. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
@@ -128,6 +128,44 @@ using engine::TableRow;
         #name, rows, &name __VA_OPT__(, ) __VA_ARGS__);                               \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(            \
         [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
+
+// Declares the case `name` whose body runs as a member function of a fresh
+// object of a class derived from `Fixture`, so that it reaches the fixture's
+// public and protected members. Set-up is the fixture's constructor,
+// tear-down its destructor, which runs also when the body fails; a failure in
+// either fails the case with its text (a destructor that may fail is declared
+// noexcept(false), as any destructor that throws must be). Attributes follow
+// the name, as for RUNNER_CASE.
+//
+//     struct Database { Database() : rows(load()) {} std::vector<Row> rows; };
+//     RUNNER_FIXTURE_CASE(Database, holds_rows) { RUNNER_ASSERT(!rows.empty()); }
+//
+// Written on one line, as RUNNER_CASE is, with one space between the comma
+// after the fixture and the name (as clang-format writes it), since the
+// name's position is counted from the macro's.
+#define RUNNER_FIXTURE_CASE                                                                    \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_FIXTURE_CASE_NAMED_
+#define RUNNER_FIXTURE_CASE_NAMED_(Fixture, name, ...)                                                                 \
+    runner_case_site_##name{};                                                                                         \
+    static_assert(decltype(runner_case_site_##name)::line == ::runner::SourceLocation::current().line(),               \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_FIXTURE_CASE"));                                                    \
+    namespace {                                                                                                        \
+    struct runner_fixture_case_##name final : Fixture {                                                                \
+        decltype(::runner::engine::case_body_result(__VA_ARGS__)) runner_body();                                       \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name() {                                          \
+        return ::runner::engine::run_fixture_case<runner_fixture_case_##name>();                                       \
+    }                                                                                                                  \
+    static constexpr ::runner::engine::CaseDeclaration runner_case_declaration_##name =                                \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(),                    \
+                                            sizeof("RUNNER_FIXTURE_CASE" #Fixture ", ") - 1);                          \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(runner_case_declaration_##name,    \
+                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
+    decltype(::runner::engine::case_body_result(__VA_ARGS__)) runner_fixture_case_##name::runner_body()
 
 // Declares the template case `name`: one case per type of `types`, named
 // "<name>::<type as written>" (name::<int>, name::<std::map<int, long>>),

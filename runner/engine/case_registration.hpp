@@ -217,6 +217,44 @@ struct TemplateRegistration {
     }
 };
 
+// Owns the fixture of a case declared with RUNNER_FIXTURE_CASE while its body
+// runs. The fixture is torn down by tear_down once the body returned, so that a
+// failing tear-down fails the case; on a failure's way out it is torn down here,
+// where a second failure must not escape (its text was written when it was
+// raised, and the first failure is the case's).
+template <class Fixture>
+struct FixtureOwner {
+    Fixture* fixture;
+
+    explicit FixtureOwner(Fixture* owned) : fixture(owned) {}
+    FixtureOwner(const FixtureOwner&) = delete;
+    FixtureOwner& operator=(const FixtureOwner&) = delete;
+    ~FixtureOwner() {
+        if (fixture == nullptr) return;
+        try {
+            delete fixture;
+        } catch (...) {
+        }
+    }
+    void tear_down() { delete std::exchange(fixture, nullptr); }
+};
+
+// Sets up a fresh `Case` (the class RUNNER_FIXTURE_CASE derives from the
+// fixture), runs its body and tears it down: a failure in any of the three
+// fails the case.
+template <class Case>
+auto run_fixture_case() -> decltype(std::declval<Case&>().runner_body()) {
+    FixtureOwner<Case> owner(new Case);
+    if constexpr (std::is_void_v<decltype(owner.fixture->runner_body())>) {
+        owner.fixture->runner_body();
+        owner.tear_down();
+    } else {
+        auto result = owner.fixture->runner_body();
+        owner.tear_down();
+        return result;
+    }
+}
+
 // One row of a table case (RUNNER_TABLE_CASE and RUNNER_ROW in
 // runner/runner.hpp): its name, the value its case's body gets, and where it is
 // written: the position of the RUNNER_ROW macro, whose name is

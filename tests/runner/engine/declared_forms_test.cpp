@@ -1,5 +1,5 @@
 // The declared forms of cases end to end (cases that skip themselves, cases
-// grouped in suites, template cases): a suite of each listed and run in every format, its whole
+// grouped in suites, template cases, fixture cases): a suite of each listed and run in every format, its whole
 // output compared with expected files.
 
 #include <gtest/gtest.h>
@@ -100,6 +100,26 @@ TEST(TemplateCases, OneCasePerTypeNamedAsWrittenInListingsFiltersAndEveryFormat)
                     {"JSON run", json, 101, "template_json.txt"},
                     {"JUnit run", junit, 101, "template_junit.txt"},
                 });
+}
+
+TEST(FixtureCases, SetUpAndTearDownAroundEveryBodyInListingsAndEveryFormat) {
+    expect_runs(
+        FIXTURE_SUITE,
+        {
+            {"listed", {"--list"}, 0, "fixture_list.txt"},
+            {"discovery records: each at its name",
+             {"--list", "--format", "json", "-Z", "unstable-options"},
+             0,
+             "fixture_discovery.txt"},
+            {"pretty run: failures of set-up, body and tear-down", {"--test-threads", "1"}, 101, "fixture_run.txt"},
+            {"every case's output: set-up and tear-down around each body",
+             {"--test-threads", "1", "--show-output"},
+             101,
+             "fixture_run_show_output.txt"},
+            {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "fixture_terse.txt"},
+            {"JSON run", json, 101, "fixture_json.txt"},
+            {"JUnit run", junit, 101, "fixture_junit.txt"},
+        });
 }
 
 }  // namespace
