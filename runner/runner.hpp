@@ -3,7 +3,7 @@
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
 // RUNNER_ROW, RUNNER_TEMPLATE_CASE, RUNNER_FIXTURE_CASE, with the case attributes, the RUNNER_ASSERT checks and their
 // non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
-// RUNNER_CAPTURE add to failures, and RUNNER_SKIP. A suite
+// RUNNER_CAPTURE add to failures, RUNNER_SECTION and RUNNER_SKIP. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
 // runner::main, whose main does.
 
@@ -13,6 +13,7 @@
 #include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/scoped_context.hpp"
+#include "runner/engine/section.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace runner {
@@ -306,6 +307,15 @@ using engine::TableRow;
 
 // RUNNER_FAIL(message): ends the case with the message.
 #define RUNNER_FAIL RUNNER_FATAL_SITE_.fail_case
+
+// RUNNER_SECTION("name") { ... }: a part of the body, nestable. The body runs
+// once for each path from its top to a section holding no other, entering
+// only that path's sections; the code outside them runs on every path. A
+// failure names its sections ("in section \"adding\" / \"twice\"") and ends
+// only its path; the case fails if any path failed, with the failures of
+// every path.
+#define RUNNER_SECTION(name) \
+    if (const ::runner::engine::Section RUNNER_CONTEXT_NAME_(runner_section_, __COUNTER__){name})
 
 // RUNNER_SKIP(reason): ends the case as ignored, reported with the reason as
 // an ignored case's; non-fatal checks that failed before still fail it.

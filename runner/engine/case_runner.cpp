@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runner/capture/capture.hpp"
 #include "runner/engine/bencher.hpp"
@@ -13,6 +14,7 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
 #include "runner/engine/recorded_failures.hpp"
+#include "runner/engine/section_runs.hpp"
 #include "runner/engine/timing.hpp"
 #include "runner/platform/cxx_abi.hpp"
 
@@ -55,9 +57,9 @@ std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
 // returned by the entry counts as a raised text that is written nowhere.
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
-__attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
-                                                                           Bencher* bencher,
-                                                                           std::optional<std::string>& skipped) {
+__attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry_once(const CaseDescriptor& descriptor,
+                                                                                Bencher* bencher,
+                                                                                std::optional<std::string>& skipped) {
     RecordedFailures recorded;
     try {
         if (bencher != nullptr) {
@@ -94,6 +96,30 @@ __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const
         write_failure_text(non_text_placeholder, case_location(descriptor));
         return RaisedValue{std::nullopt, std::move(type)};
     }
+}
+
+// Calls the entry once for each path through the case's sections (once for
+// a case without any), until one skips the case. A case that failed on one
+// path raised what that path raised; on several, their texts, one a line, or
+// the first value that is not a text.
+std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher* bencher,
+                                      std::optional<std::string>& skipped) {
+    SectionRuns sections;
+    std::vector<RaisedValue> failed;
+    do {
+        sections.start_run();
+        std::optional<RaisedValue> raised = call_entry_once(descriptor, bencher, skipped);
+        sections.finish_run(raised.has_value());
+        if (skipped) return std::nullopt;
+        if (raised) failed.push_back(std::move(*raised));
+    } while (sections.more());
+    if (failed.empty()) return std::nullopt;
+    RaisedValue all{std::string(), {}};
+    for (RaisedValue& value : failed) {
+        if (!value.text) return std::move(value);
+        *all.text += (all.text->empty() ? "" : "\n") + *value.text;
+    }
+    return failed.size() == 1 ? std::move(failed.front()) : all;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The declared forms of cases end to end (cases that skip themselves, cases
-// grouped in suites, template cases, fixture cases): a suite of each listed and run in every format, its whole
-// output compared with expected files.
+// grouped in suites, template cases, fixture cases, sections): a suite of each listed and run in every format, its
+// whole output compared with expected files.
 
 #include <gtest/gtest.h>
 
@@ -120,6 +120,21 @@ TEST(FixtureCases, SetUpAndTearDownAroundEveryBodyInListingsAndEveryFormat) {
             {"JSON run", json, 101, "fixture_json.txt"},
             {"JUnit run", junit, 101, "fixture_junit.txt"},
         });
+}
+
+TEST(SectionCases, OneRunPerPathEachFailureNamingItsSectionsInEveryFormat) {
+    expect_runs(SECTIONS_SUITE,
+                {
+                    {"listed as cases", {"--list"}, 0, "sections_list.txt"},
+                    {"pretty run: failures of every path", {"--test-threads", "1"}, 101, "sections_run.txt"},
+                    {"every run's output: code outside the sections on every path",
+                     {"--test-threads", "1", "--show-output"},
+                     101,
+                     "sections_run_show_output.txt"},
+                    {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "sections_terse.txt"},
+                    {"JSON run", json, 101, "sections_json.txt"},
+                    {"JUnit run", junit, 101, "sections_junit.txt"},
+                });
 }
 
 }  // namespace
