@@ -1,9 +1,9 @@
 #pragma once
 
 // Declaring cases and checking values: RUNNER_CASE, RUNNER_TABLE_CASE and
-// RUNNER_ROW with the case attributes, the RUNNER_ASSERT checks and their
+// RUNNER_ROW, RUNNER_TEMPLATE_CASE, RUNNER_FIXTURE_CASE, with the case attributes, the RUNNER_ASSERT checks and their
 // non-fatal RUNNER_CHECK forms, and the context RUNNER_INFO and
-// RUNNER_CAPTURE add to failures. A suite
+// RUNNER_CAPTURE add to failures, RUNNER_SECTION and RUNNER_SKIP. A suite
 // hands its cases to the runner through runner/run_suite.hpp, or links
 // runner::main, whose main does.
 
@@ -13,6 +13,7 @@
 #include "runner/engine/comparison_checks.hpp"
 #include "runner/engine/failure.hpp"
 #include "runner/engine/scoped_context.hpp"
+#include "runner/engine/section.hpp"
 #include "runner/vocabulary/source_location.hpp"
 
 namespace runner {
@@ -31,6 +32,7 @@ using engine::require_ok;
 using engine::returns_message;
 using engine::returns_status;
 using engine::should_panic;
+using engine::suite;
 using engine::TableRow;
 
 }  // namespace runner
@@ -44,7 +46,8 @@ using engine::TableRow;
 // body follows in braces. Attributes may follow the name: runner::ignore() or
 // runner::ignore("reason"), runner::should_panic() or
 // runner::should_panic("required text"), a runner::CaseKind (Unit when none
-// is given), and runner::returns_status or runner::returns_message for a body
+// is given), runner::suite("name"), which names the case "name::<case>", and
+// runner::returns_status or runner::returns_message for a body
 // that returns a termination status or a failure message (a
 // std::optional<std::string>, for which the file includes <optional>) instead
 // of nothing.
@@ -126,6 +129,70 @@ using engine::TableRow;
         #name, rows, &name __VA_OPT__(, ) __VA_ARGS__);                               \
     static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name(            \
         [[maybe_unused]] const ::runner::engine::RowValue<decltype(rows)>& row)
+
+// Declares the case `name` whose body runs as a member function of a fresh
+// object of a class derived from `Fixture`, so that it reaches the fixture's
+// public and protected members. Set-up is the fixture's constructor,
+// tear-down its destructor, which runs also when the body fails; a failure in
+// either fails the case with its text (a destructor that may fail is declared
+// noexcept(false), as any destructor that throws must be). Attributes follow
+// the name, as for RUNNER_CASE.
+//
+//     struct Database { Database() : rows(load()) {} std::vector<Row> rows; };
+//     RUNNER_FIXTURE_CASE(Database, holds_rows) { RUNNER_ASSERT(!rows.empty()); }
+//
+// Written on one line, as RUNNER_CASE is, with one space between the comma
+// after the fixture and the name (as clang-format writes it), since the
+// name's position is counted from the macro's.
+#define RUNNER_FIXTURE_CASE                                                                    \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_FIXTURE_CASE_NAMED_
+#define RUNNER_FIXTURE_CASE_NAMED_(Fixture, name, ...)                                                                 \
+    runner_case_site_##name{};                                                                                         \
+    static_assert(decltype(runner_case_site_##name)::line == ::runner::SourceLocation::current().line(),               \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_FIXTURE_CASE"));                                                    \
+    namespace {                                                                                                        \
+    struct runner_fixture_case_##name final : Fixture {                                                                \
+        decltype(::runner::engine::case_body_result(__VA_ARGS__)) runner_body();                                       \
+    };                                                                                                                 \
+    }                                                                                                                  \
+    static decltype(::runner::engine::case_body_result(__VA_ARGS__)) name() {                                          \
+        return ::runner::engine::run_fixture_case<runner_fixture_case_##name>();                                       \
+    }                                                                                                                  \
+    static constexpr ::runner::engine::CaseDeclaration runner_case_declaration_##name =                                \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(),                    \
+                                            sizeof("RUNNER_FIXTURE_CASE" #Fixture ", ") - 1);                          \
+    static const ::runner::engine::CaseRegistration runner_case_registration_##name(runner_case_declaration_##name,    \
+                                                                                    &name __VA_OPT__(, ) __VA_ARGS__); \
+    decltype(::runner::engine::case_body_result(__VA_ARGS__)) runner_fixture_case_##name::runner_body()
+
+// Declares the template case `name`: one case per type of `types`, named
+// "<name>::<type as written>" (name::<int>, name::<std::map<int, long>>),
+// positioned at the name, and listed, filtered and reported like any case.
+// The body names the type `T` (any identifier given there).
+//
+//     RUNNER_TEMPLATE_CASE(starts_empty, T, std::string, std::vector<int>) { RUNNER_ASSERT(T{}.empty()); }
+//
+// Written on one line, as RUNNER_CASE is.
+#define RUNNER_TEMPLATE_CASE                                                                   \
+    RUNNER_RETURN_TYPE_IS_AN_ERROR                                                             \
+    static constexpr ::runner::engine::MacroSite<::runner::SourceLocation::current().line(),   \
+                                                 ::runner::SourceLocation::current().column()> \
+        RUNNER_TEMPLATE_CASE_NAMED_
+#define RUNNER_TEMPLATE_CASE_NAMED_(name, T, ...)                                                        \
+    runner_case_site_##name{};                                                                           \
+    static_assert(decltype(runner_case_site_##name)::line == ::runner::SourceLocation::current().line(), \
+                  RUNNER_ONE_LINE_MESSAGE_("RUNNER_TEMPLATE_CASE"));                                     \
+    template <class T>                                                                                   \
+    static void name();                                                                                  \
+    static const ::runner::engine::TemplateRegistration<__VA_ARGS__> runner_case_registration_##name(    \
+        runner_case_site_##name.declaration(#name, ::runner::SourceLocation::current().file_name(),      \
+                                            sizeof("RUNNER_TEMPLATE_CASE") - 1),                         \
+        #__VA_ARGS__, [](auto runner_type) { return &name<typename decltype(runner_type)::type>; });     \
+    template <class T>                                                                                   \
+    static void name()
 
 // One row of a table case: its name, a string literal that must follow the
 // opening parenthesis directly, then its value. Object-like, as RUNNER_CASE
@@ -240,3 +307,16 @@ using engine::TableRow;
 
 // RUNNER_FAIL(message): ends the case with the message.
 #define RUNNER_FAIL RUNNER_FATAL_SITE_.fail_case
+
+// RUNNER_SECTION("name") { ... }: a part of the body, nestable. The body runs
+// once for each path from its top to a section holding no other, entering
+// only that path's sections; the code outside them runs on every path. A
+// failure names its sections ("in section \"adding\" / \"twice\"") and ends
+// only its path; the case fails if any path failed, with the failures of
+// every path.
+#define RUNNER_SECTION(name) \
+    if (const ::runner::engine::Section RUNNER_CONTEXT_NAME_(runner_section_, __COUNTER__){name})
+
+// RUNNER_SKIP(reason): ends the case as ignored, reported with the reason as
+// an ignored case's; non-fatal checks that failed before still fail it.
+#define RUNNER_SKIP(reason) ::runner::engine::skip_case(reason)

@@ -28,7 +28,12 @@ struct Failed {};
 struct FailedWithMessage {
     std::string message;
 };
-struct Ignored {};
+// An ignored case's reason is its declaration's (the descriptor's ignore
+// message), unless the case ended itself with RUNNER_SKIP, whose reason is
+// known only once it ran.
+struct Ignored {
+    std::optional<std::string> reason = {};
+};
 struct Measured {
     BenchSamples samples;
 };
@@ -41,6 +46,11 @@ using CaseOutcome = std::variant<Passed, Failed, FailedWithMessage, Ignored, Mea
 inline bool is_failure(const CaseOutcome& outcome) {
     return std::holds_alternative<Failed>(outcome) || std::holds_alternative<FailedWithMessage>(outcome) ||
            std::holds_alternative<TimeLimitExceeded>(outcome);
+}
+
+// The reason shown for an ignored case of `descriptor`.
+inline const std::optional<std::string>& ignore_reason(const Ignored& ignored, const CaseDescriptor& descriptor) {
+    return ignored.reason ? ignored.reason : descriptor.ignore_message;
 }
 
 // The number given to each case to run, in selected order, before shuffling.

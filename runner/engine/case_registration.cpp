@@ -102,6 +102,13 @@ void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expecta
 
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind) { descriptor.kind = kind; }
 
+Suite SuiteMaker::operator()(std::string name) const { return {std::move(name)}; }
+
+// Attributes are applied once the descriptor has its own name.
+void apply_attribute(CaseDescriptor& descriptor, const Suite& membership) {
+    descriptor.name = membership.name + "::" + descriptor.name;
+}
+
 namespace {
 
 // A descriptor for the declared case, with its position and no entry yet.
@@ -135,6 +142,30 @@ CaseDescriptor declared_row(std::string_view case_name, std::string_view row_nam
     descriptor.end_col = name_column + written_name_length;
     descriptor.kind = CaseKind::Unit;
     return descriptor;
+}
+
+// The `index`th of the comma-separated types in `written`, as the
+// preprocessor wrote them, without the spaces around it; commas inside
+// brackets (std::map<int, long>, a call in a template argument) separate no types.
+std::string_view written_type(std::string_view written, std::size_t index) {
+    std::size_t depth = 0, start = 0, found = 0;
+    for (std::size_t at = 0; at <= written.size(); ++at) {
+        const char c = at < written.size() ? written[at] : ',';
+        if (c == '<' || c == '(' || c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == '>' || c == ')' || c == ']' || c == '}') && depth > 0) {
+            --depth;
+        } else if (c == ',' && depth == 0) {
+            if (found++ == index) {
+                std::string_view type = written.substr(start, at - start);
+                while (!type.empty() && type.front() == ' ') type.remove_prefix(1);
+                while (!type.empty() && type.back() == ' ') type.remove_suffix(1);
+                return type;
+            }
+            start = at + 1;
+        }
+    }
+    return {};
 }
 
 CaseEntry entry_of(const CaseBody& body) {
@@ -185,6 +216,14 @@ void register_declared_case(const CaseDeclaration& declaration, CaseBody body, A
 
 CaseRegistration::CaseRegistration(const CaseDeclaration& declaration, CaseBody body) {
     register_declared_case(declaration, body, nullptr, nullptr);
+}
+
+void register_template_case(const CaseDeclaration& declaration, const char* written_types, std::size_t index,
+                            CaseBody body) {
+    CaseDescriptor descriptor = declared_case(declaration);
+    descriptor.name += "::<" + std::string(written_type(written_types, index)) + ">";
+    descriptor.entry = entry_of(body);
+    table().push_back(std::move(descriptor));
 }
 
 void register_row_case(std::string_view case_name, std::string_view row_name, const SourceLocation& where,

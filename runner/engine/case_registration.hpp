@@ -40,6 +40,19 @@ struct ShouldPanicMaker {
 };
 inline constexpr ShouldPanicMaker should_panic{};
 
+// The case belongs to the suite `name` and is named "<name>::<case>" (a
+// table's rows "<name>::<case>::<row>"), so that filters, listings and the
+// JUnit class name group the suite's cases together.
+struct Suite {
+    std::string name;
+};
+
+// runner::suite("name"), a function object as ignore is.
+struct SuiteMaker {
+    Suite operator()(std::string name) const;
+};
+inline constexpr SuiteMaker suite{};
+
 // The body returns a termination status: 0 is success, anything else fails
 // the case with a message naming the status.
 struct ReturnsStatus {};
@@ -55,7 +68,7 @@ template <class Attribute>
 inline constexpr bool is_case_attribute =
     std::is_same_v<Attribute, Ignore> || std::is_same_v<Attribute, PanicExpectation> ||
     std::is_same_v<Attribute, CaseKind> || std::is_same_v<Attribute, ReturnsStatus> ||
-    std::is_same_v<Attribute, ReturnsMessage>;
+    std::is_same_v<Attribute, ReturnsMessage> || std::is_same_v<Attribute, Suite>;
 
 // Refuses, with a message that says what was meant, an attribute that is not
 // one: it is the first thing a declaration instantiates, so that its message
@@ -67,14 +80,17 @@ struct CheckedAttribute {
     static_assert(!std::is_same_v<Attribute, ShouldPanicMaker>,
                   "runner::should_panic is an attribute maker: write runner::should_panic() or "
                   "runner::should_panic(\"required text\")");
+    static_assert(!std::is_same_v<Attribute, SuiteMaker>,
+                  "runner::suite is an attribute maker: write runner::suite(\"name\")");
     static_assert(!std::is_convertible_v<Attribute, std::string_view>,
                   "a text is not a case attribute: to give a reason write runner::ignore(\"...\"), "
                   "to require a failure's text runner::should_panic(\"...\")");
     static_assert(is_case_attribute<Attribute> || std::is_same_v<Attribute, IgnoreMaker> ||
-                      std::is_same_v<Attribute, ShouldPanicMaker> || std::is_convertible_v<Attribute, std::string_view>,
+                      std::is_same_v<Attribute, ShouldPanicMaker> || std::is_same_v<Attribute, SuiteMaker> ||
+                      std::is_convertible_v<Attribute, std::string_view>,
                   "a case attribute must be runner::ignore(), runner::should_panic(), a runner::CaseKind, "
-                  "runner::returns_status or runner::returns_message; to give a reason write "
-                  "runner::ignore(\"...\")");
+                  "runner::suite(\"name\"), runner::returns_status or runner::returns_message; to give a reason "
+                  "write runner::ignore(\"...\")");
     using type = Attribute;
 };
 
@@ -127,6 +143,7 @@ struct MacroSite {
 void apply_attribute(CaseDescriptor& descriptor, const Ignore& attribute);
 void apply_attribute(CaseDescriptor& descriptor, const PanicExpectation& expectation);
 void apply_attribute(CaseDescriptor& descriptor, CaseKind kind);
+void apply_attribute(CaseDescriptor& descriptor, const Suite& membership);
 inline void apply_attribute(CaseDescriptor&, ReturnsStatus) {}
 inline void apply_attribute(CaseDescriptor&, ReturnsMessage) {}
 
@@ -179,6 +196,64 @@ struct CaseRegistration {
         register_declared_case(declaration, body, &apply_held<decltype(apply)>, &apply);
     }
 };
+
+// Adds the case of the `index`th type of a template case: named
+// "<declared name>::<type as written>", where `written_types` is the text of
+// the declaration's types, and positioned at the declaration's name.
+void register_template_case(const CaseDeclaration& declaration, const char* written_types, std::size_t index,
+                            CaseBody body);
+
+// Registers one case per type of a template case (RUNNER_TEMPLATE_CASE in
+// runner/runner.hpp) while the program starts: `instantiate` gives the body
+// for the std::type_identity of each type.
+template <class... Types>
+struct TemplateRegistration {
+    template <class Instantiate>
+    TemplateRegistration(const CaseDeclaration& declaration, const char* written_types, Instantiate instantiate) {
+        std::size_t index = 0;
+        (register_template_case(declaration, written_types, index++,
+                                CaseBody(instantiate(std::type_identity<Types>{}))),
+         ...);
+    }
+};
+
+// Owns the fixture of a case declared with RUNNER_FIXTURE_CASE while its body
+// runs. The fixture is torn down by tear_down once the body returned, so that a
+// failing tear-down fails the case; on a failure's way out it is torn down here,
+// where a second failure must not escape (its text was written when it was
+// raised, and the first failure is the case's).
+template <class Fixture>
+struct FixtureOwner {
+    Fixture* fixture;
+
+    explicit FixtureOwner(Fixture* owned) : fixture(owned) {}
+    FixtureOwner(const FixtureOwner&) = delete;
+    FixtureOwner& operator=(const FixtureOwner&) = delete;
+    ~FixtureOwner() {
+        if (fixture == nullptr) return;
+        try {
+            delete fixture;
+        } catch (...) {
+        }
+    }
+    void tear_down() { delete std::exchange(fixture, nullptr); }
+};
+
+// Sets up a fresh `Case` (the class RUNNER_FIXTURE_CASE derives from the
+// fixture), runs its body and tears it down: a failure in any of the three
+// fails the case.
+template <class Case>
+auto run_fixture_case() -> decltype(std::declval<Case&>().runner_body()) {
+    FixtureOwner<Case> owner(new Case);
+    if constexpr (std::is_void_v<decltype(owner.fixture->runner_body())>) {
+        owner.fixture->runner_body();
+        owner.tear_down();
+    } else {
+        auto result = owner.fixture->runner_body();
+        owner.tear_down();
+        return result;
+    }
+}
 
 // One row of a table case (RUNNER_TABLE_CASE and RUNNER_ROW in
 // runner/runner.hpp): its name, the value its case's body gets, and where it is

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runner/capture/capture.hpp"
 #include "runner/engine/bencher.hpp"
@@ -13,6 +14,7 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/outcome_rules.hpp"
 #include "runner/engine/recorded_failures.hpp"
+#include "runner/engine/section_runs.hpp"
 #include "runner/engine/timing.hpp"
 #include "runner/platform/cxx_abi.hpp"
 
@@ -49,12 +51,15 @@ std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
 }
 
 // Calls the entry and returns what it raised, if anything; a case whose
-// non-fatal checks failed raised their messages. A failure message
+// non-fatal checks failed raised their messages. A case that skipped itself
+// leaves its reason in `skipped` and raised nothing, unless non-fatal checks
+// failed before: a skip does not hide what the case already found wrong. A failure message
 // returned by the entry counts as a raised text that is written nowhere.
 // The unwinding that ends a thread carries no object, and the null-reference
 // check of UBSan would take the handler that lets it through for a fault.
-__attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor,
-                                                                           Bencher* bencher) {
+__attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry_once(const CaseDescriptor& descriptor,
+                                                                                Bencher* bencher,
+                                                                                std::optional<std::string>& skipped) {
     RecordedFailures recorded;
     try {
         if (bencher != nullptr) {
@@ -74,6 +79,10 @@ __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const
     } catch (const CaseFailure& failure) {
         // Its text was written when it was raised.
         return RaisedValue{failure.message, {}};
+    } catch (CaseSkip& skip) {
+        if (auto failed = recorded_value(recorded)) return failed;
+        skipped = std::move(skip.reason);
+        return std::nullopt;
     } catch (const std::exception& exception) {
         return raised_text(exception.what(), descriptor);
     } catch (const char* text) {
@@ -87,6 +96,30 @@ __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry(const
         write_failure_text(non_text_placeholder, case_location(descriptor));
         return RaisedValue{std::nullopt, std::move(type)};
     }
+}
+
+// Calls the entry once for each path through the case's sections (once for
+// a case without any), until one skips the case. A case that failed on one
+// path raised what that path raised; on several, their texts, one a line, or
+// the first value that is not a text.
+std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher* bencher,
+                                      std::optional<std::string>& skipped) {
+    SectionRuns sections;
+    std::vector<RaisedValue> failed;
+    do {
+        sections.start_run();
+        std::optional<RaisedValue> raised = call_entry_once(descriptor, bencher, skipped);
+        sections.finish_run(raised.has_value());
+        if (skipped) return std::nullopt;
+        if (raised) failed.push_back(std::move(*raised));
+    } while (sections.more());
+    if (failed.empty()) return std::nullopt;
+    RaisedValue all{std::string(), {}};
+    for (RaisedValue& value : failed) {
+        if (!value.text) return std::move(value);
+        *all.text += (all.text->empty() ? "" : "\n") + *value.text;
+    }
+    return failed.size() == 1 ? std::move(failed.front()) : all;
 }
 
 }  // namespace
@@ -105,6 +138,7 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
     RunningCaseMark running(descriptor.name);
 
     std::optional<RaisedValue> raised;
+    std::optional<std::string> skipped;
     std::optional<Duration> exec_time;
     {
         capture::CaptureScope scope(buffer);
@@ -114,7 +148,7 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
                 exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
         };
         try {
-            raised = call_entry(descriptor, nullptr);
+            raised = call_entry(descriptor, nullptr, skipped);
         } catch (platform::ThreadEndUnwind&) {
             write_failure_text(thread_end_message, case_location(descriptor));
             elapsed();
@@ -126,6 +160,13 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
         elapsed();
     }
 
+    // A skipped case is ignored whatever it was expected to do, and reported
+    // as one that did not run is, without a time.
+    if (skipped) {
+        send(CaseReport{run_case.id, run_case.descriptor, Ignored{std::move(skipped)}, std::nullopt,
+                        buffer ? buffer->take() : ""});
+        return;
+    }
     CaseOutcome outcome = outcome_for(descriptor, raised);
     if (std::holds_alternative<Passed>(outcome) && settings.timing && settings.timing->enforce && exec_time &&
         is_critical_time(*settings.timing, descriptor.kind, *exec_time)) {
@@ -140,12 +181,17 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
     std::optional<RaisedValue> raised;
+    std::optional<std::string> skipped;
     {
         capture::CaptureScope scope(buffer);
-        raised = call_entry(descriptor, &bencher);
+        raised = call_entry(descriptor, &bencher, skipped);
     }
     CaseOutcome outcome = Failed{};
-    if (!raised) outcome = Measured{bencher.samples().value_or(BenchSamples{})};
+    if (skipped) {
+        outcome = Ignored{std::move(skipped)};
+    } else if (!raised) {
+        outcome = Measured{bencher.samples().value_or(BenchSamples{})};
+    }
     return CaseReport{run_case.id, run_case.descriptor, std::move(outcome), std::nullopt, buffer ? buffer->take() : ""};
 }
 

@@ -27,6 +27,8 @@ std::optional<std::string> current_text() {
         throw;
     } catch (const CaseFailure&) {
         throw;
+    } catch (const CaseSkip&) {
+        throw;
     } catch (platform::ThreadEndUnwind&) {
         throw;
     } catch (const std::exception& exception) {

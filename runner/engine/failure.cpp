@@ -1,4 +1,5 @@
 #include "runner/engine/failure.hpp"
+#include "runner/engine/section_runs.hpp"
 
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/recorded_failures.hpp"
@@ -49,14 +50,14 @@ void RecordedFailures::add(std::string message) { messages_.push_back(std::move(
 RecordedFailures* RecordedFailures::current() { return current_record; }
 
 void raise_failure(std::string message, SourceLocation where) {
-    message += ScopedContext::lines();
+    message += SectionRuns::path_line() + ScopedContext::lines();
     write_failure_text(message, check_location_text(where));
     throw CaseFailure{std::move(message), where};
 }
 
 void record_failure(std::string message, SourceLocation where) {
     if (current_record == nullptr) raise_failure(std::move(message), where);
-    message += ScopedContext::lines();
+    message += SectionRuns::path_line() + ScopedContext::lines();
     write_failure_text(message, check_location_text(where));
     current_record->add(std::move(message));
 }
@@ -91,6 +92,8 @@ std::string decomposed_failure_message(const char* condition_text, const std::st
                                        const std::string& left, const std::string& right) {
     return assertion_failure_message(condition_text, message) + "\n  left: " + left + "\n right: " + right;
 }
+
+void skip_case(std::string reason) { throw CaseSkip{std::move(reason)}; }
 
 void fail_case(std::string message, SourceLocation where) { raise_failure(std::move(message), where); }
 

@@ -29,6 +29,15 @@ struct CaseFailure {
     SourceLocation where;
 };
 
+// What RUNNER_SKIP raises to end its case as ignored; not a std::exception,
+// for the reason CaseFailure is not.
+struct CaseSkip {
+    std::string reason;
+};
+
+// Ends the running case as ignored, with `reason` as its ignore reason.
+[[noreturn]] void skip_case(std::string reason);
+
 // Writes the failure text for `message` raised at `where` (into the raising
 // thread's capture buffer, else to standard error) and raises CaseFailure.
 [[noreturn]] void raise_failure(std::string message, SourceLocation where);

@@ -20,7 +20,8 @@ void record_outcome(RunState& state, const CaseReport& report) {
                 state.failures.push_back({report.descriptor, report.output + "note: " + outcome.message});
             } else if constexpr (std::is_same_v<Outcome, Ignored>) {
                 ++state.ignored;
-                state.ignored_cases.push_back({report.descriptor, report.output});
+                state.ignored_cases.push_back(
+                    {report.descriptor, report.output, ignore_reason(outcome, *report.descriptor)});
             } else if constexpr (std::is_same_v<Outcome, Measured>) {
                 ++state.measured;
                 state.bench_metrics[report.descriptor->name] = {outcome.samples.median, outcome.samples.spread()};

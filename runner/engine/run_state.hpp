@@ -16,6 +16,7 @@ namespace runner::engine {
 struct CaseWithOutput {
     const CaseDescriptor* descriptor = nullptr;
     std::string output;
+    std::optional<std::string> ignore_reason = {};  // for an ignored case, see engine::ignore_reason
 };
 
 // What the run driver knows about the run so far. Reporters read it; only the

@@ -132,8 +132,8 @@ IoStatus JsonReporter::case_result(const engine::CaseReport& report, const engin
         line.text("message", with_message->message);
     } else if (std::holds_alternative<engine::TimeLimitExceeded>(outcome)) {
         line.word("reason", "time limit exceeded");
-    } else if (std::holds_alternative<engine::Ignored>(outcome) && descriptor.ignore_message) {
-        line.text("message", *descriptor.ignore_message);
+    } else if (const auto* ignored = std::get_if<engine::Ignored>(&outcome)) {
+        if (const auto& reason = engine::ignore_reason(*ignored, descriptor)) line.text("message", *reason);
     }
     return write_line(line.finish());
 }

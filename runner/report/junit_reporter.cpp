@@ -58,6 +58,32 @@ std::optional<std::string> testcase_element(const engine::CaseReport& report, bo
         report.outcome);
 }
 
+// Where the last part of a unit case's name starts: after its last "::",
+// except that a template case's type, the "::<...>" that ends its name, is one
+// part whatever "::" it holds (so starts_empty::<std::string> is classed
+// starts_empty), as the other names of the part are in its brackets. npos when the name has no "::".
+std::size_t last_part_separator(const std::string& name) {
+    if (!name.empty() && name.back() == '>') {
+        // A '>' inside parentheses, (1 > 2), closes no bracket.
+        std::size_t depth = 0, parentheses = 0;
+        for (std::size_t at = name.size(); at-- > 0;) {
+            if (name[at] == ')') {
+                ++parentheses;
+            } else if (name[at] == '(' && parentheses > 0) {
+                --parentheses;
+            } else if (parentheses > 0) {
+                continue;
+            } else if (name[at] == '>') {
+                ++depth;
+            } else if (name[at] == '<' && --depth == 0) {
+                if (at >= 2 && name.compare(at - 2, 2, "::") == 0) return at - 2;
+                break;
+            }
+        }
+    }
+    return name.rfind("::");
+}
+
 }  // namespace
 
 JunitNames junit_names(const engine::CaseDescriptor& descriptor) {
@@ -67,7 +93,7 @@ JunitNames junit_names(const engine::CaseDescriptor& descriptor) {
         case engine::CaseKind::Integration: return {"integration", name};
         case engine::CaseKind::Documentation: return {"doctest", name};
         case engine::CaseKind::Unit: {
-            auto separator = name.rfind("::");
+            auto separator = last_part_separator(name);
             if (separator == std::string::npos || separator == 0) return {"unit", name};
             return {name.substr(0, separator), name.substr(separator + 2)};
         }

@@ -80,8 +80,8 @@ IoStatus PrettyReporter::write_outcome(const CaseDescriptor& descriptor, const C
                                  std::is_same_v<Kind, engine::FailedWithMessage>) {
                 return write_colored(output_, color_on, "FAILED", color::red);
             } else if constexpr (std::is_same_v<Kind, engine::Ignored>) {
-                const std::string word =
-                    descriptor.ignore_message ? "ignored, " + *descriptor.ignore_message : "ignored";
+                const auto& reason = engine::ignore_reason(result, descriptor);
+                const std::string word = reason ? "ignored, " + *reason : "ignored";
                 return write_colored(output_, color_on, word, color::yellow);
             } else if constexpr (std::is_same_v<Kind, engine::Measured>) {
                 if (auto status = write_colored(output_, color_on, "bench", color::cyan); !status) return status;

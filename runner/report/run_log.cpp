@@ -13,8 +13,9 @@ struct OutcomeText {
     std::string operator()(const engine::Passed&) const { return "ok"; }
     std::string operator()(const engine::Failed&) const { return "failed"; }
     std::string operator()(const engine::FailedWithMessage& failed) const { return "failed: " + failed.message; }
-    std::string operator()(const engine::Ignored&) const {
-        return descriptor.ignore_message ? "ignored: " + *descriptor.ignore_message : "ignored";
+    std::string operator()(const engine::Ignored& ignored) const {
+        const auto& reason = engine::ignore_reason(ignored, descriptor);
+        return reason ? "ignored: " + *reason : "ignored";
     }
     std::string operator()(const engine::Measured& measured) const { return bench_samples_text(measured.samples); }
     std::string operator()(const engine::TimeLimitExceeded&) const { return "failed (time limit exceeded)"; }

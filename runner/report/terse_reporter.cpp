@@ -111,9 +111,10 @@ Result<bool, IoError> TerseReporter::run_finish(const RunState& state) {
     if (auto status = write_summary(output_, settings_.use_color, state); !status) return Err{status.error()};
 
     if (announced_count_ == 1 && state.ignored_cases.size() == 1) {
-        const auto& ignored = *state.ignored_cases.front().descriptor;
-        if (ignored.ignore_message) {
-            const std::string line = "test: " + ignored.name + ", ignore_message: " + *ignored.ignore_message + "\n\n";
+        const auto& ignored = state.ignored_cases.front();
+        if (ignored.ignore_reason) {
+            const std::string line =
+                "test: " + ignored.descriptor->name + ", ignore_message: " + *ignored.ignore_reason + "\n\n";
             if (auto status = write_flushed(output_, line); !status) return Err{status.error()};
         }
     }

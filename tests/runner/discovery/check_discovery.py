@@ -57,6 +57,11 @@ FIXTURE_NAMES = sorted([
     "ignored [with; awkward] name",
     "ignored plain",
     "benchmark: measured",
+    "grouped::in_a_suite",
+    "grouped::table_in_a_suite::row one; two",
+    "grouped::table_in_a_suite::[row] three",
+    "by_type::<int>",
+    "by_type::<std::pair<int, long>>",
 ], key=lambda name: name.encode())
 FIXTURE_IGNORED = ["ignored [with; awkward] name", "ignored plain"]
 FIXTURE_BENCHMARKS = ["benchmark: measured"]
@@ -117,11 +122,18 @@ class RegisteredCases(unittest.TestCase):
         self.assertEqual([name for name, kind in self.listed if kind == "benchmark"], FIXTURE_BENCHMARKS)
         self.assertEqual(self.ignored, FIXTURE_IGNORED)
 
+    # Cases a build adds are registered after those it registered before (so
+    # that --rerun-failed finds failed tests by number), so only a first build
+    # registers in listing order: tests are matched to cases by name.
     def test_names_and_commands_equal_the_listing(self):
-        self.assertEqual([test["name"] for test in self.tests],
-                         [ARGS.prefix + name for name, _ in self.listed])
-        for (name, _), test in zip(self.listed, self.tests):
+        self.assertEqual(sorted(test["name"] for test in self.tests),
+                         sorted(ARGS.prefix + name for name, _ in self.listed))
+        for (name, _), test in zip(self.listed, self.registered_for(self.listed)):
             self.assertEqual(test["command"], [ARGS.fixture, "--exact", "--", name])
+
+    def registered_for(self, listed):
+        by_name = {test["name"]: test for test in self.tests}
+        return [by_name[ARGS.prefix + name] for name, _ in listed]
 
     def test_ignored_cases_alone_are_disabled(self):
         disabled = [test["name"] for test in self.tests if properties_of(test).get("DISABLED")]
@@ -135,7 +147,7 @@ class RegisteredCases(unittest.TestCase):
             self.assertEqual(properties.get("WORKING_DIRECTORY"), ARGS.fixture_dir, test["name"])
 
     def test_each_command_runs_exactly_its_case(self):
-        for (name, _), test in zip(self.listed, self.tests):
+        for (name, _), test in zip(self.listed, self.registered_for(self.listed)):
             if name in self.ignored:
                 continue
             with self.subTest(name=name):

@@ -74,6 +74,9 @@ std::vector<runner::CaseDescriptor> case_table() {
     table.push_back(ignored_case("ignored [with; awkward] name"));
     table.push_back(ignored_case("ignored plain"));
     table.push_back(benchmark_case("benchmark: measured"));
+    // Those of declared_discovery_cases.cpp.
+    const std::vector<runner::CaseDescriptor>& declared = runner::registered_cases();
+    table.insert(table.end(), declared.begin(), declared.end());
     // The runner relies on a table sorted by name.
     std::sort(table.begin(), table.end(),
               [](const runner::CaseDescriptor& a, const runner::CaseDescriptor& b) { return a.name < b.name; });

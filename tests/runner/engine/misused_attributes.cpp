@@ -25,6 +25,8 @@ struct Settings {
 RUNNER_CASE(ignored_without_call, runner::ignore) {}
 #elif defined(SHOULD_PANIC_WITHOUT_CALL)
 RUNNER_CASE(panics_without_call, runner::CaseKind::Integration, runner::should_panic) {}
+#elif defined(SUITE_WITHOUT_CALL)
+RUNNER_CASE(in_a_suite_without_call, runner::suite) {}
 #elif defined(TEXT)
 RUNNER_CASE(with_a_text, "needs a network") {}
 #elif defined(STRING)
@@ -47,5 +49,7 @@ RUNNER_CASE(panics_with_text, runner::CaseKind::Integration, runner::should_pani
 RUNNER_CASE(returns_zero, runner::returns_status, runner::ignore()) { return 0; }
 RUNNER_CASE(returns_nothing, runner::returns_message) { return std::nullopt; }
 RUNNER_BENCH(timed) {}
+RUNNER_CASE(in_a_suite, runner::suite("parser"), runner::ignore()) {}
+RUNNER_TABLE_CASE(numbered_in_a_suite, numbers, runner::suite("parser")) {}
 #endif
 #endif

@@ -190,6 +190,15 @@ TEST(JunitNames, ByCaseKind) {
         {CaseKind::Unit, "parser::tokens::empty", "parser::tokens", "empty"},
         {CaseKind::Unit, "flat", "unit", "flat"},
         {CaseKind::Unit, "::leading", "unit", "::leading"},
+        // A template case's type is one part, whatever "::" and brackets it holds.
+        {CaseKind::Unit, "starts_empty::<std::string>", "starts_empty", "<std::string>"},
+        {CaseKind::Unit, "suite::sizes::<std::map<int, std::pair<a::b, c>>>", "suite::sizes",
+         "<std::map<int, std::pair<a::b, c>>>"},
+        {CaseKind::Unit, "::<int>", "unit", "::<int>"},
+        {CaseKind::Unit, "holds::<c<int, (1 > 2)>::type>", "holds", "<c<int, (1 > 2)>::type>"},
+        // Not a template case's type: ends in ">" without "::<" before its bracket.
+        {CaseKind::Unit, "compare::a<b>", "compare", "a<b>"},
+        {CaseKind::Unit, "shift::x>>", "shift", "x>>"},
         {CaseKind::Documentation, "lib.cpp - add (line 3)", "doctest", "lib.cpp - add (line 3)"},
         {CaseKind::Unknown, "a::b", "test", "a::b"},
     };
