@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@ namespace runner::test_support {
 namespace {
 
 const std::string expected_dir = EXPECTED_DIR;
-
-// The JSON summary's run time.
-std::string mask_exec_time(const std::string& text) {
-    static const std::regex exec_time(R"("exec_time": [0-9.e+-]+)");
-    return std::regex_replace(text, exec_time, "\"exec_time\": T");
-}
 
 struct Format {
     const char* name;
@@ -42,7 +35,7 @@ TEST(ChecksSuite, EveryFailureShowsInEveryFormat) {
         ChildResult result = run_child(CHECKS_SUITE, arguments, {{"TEST_ALLOW_UNSTABLE", "1"}});
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.err, "");
-        expect_equals_file(mask_exec_time(mask_varying(result.out)), expected_dir + "/checks_" + format.name + ".txt");
+        expect_equals_file(mask_exec_times(mask_varying(result.out)), expected_dir + "/checks_" + format.name + ".txt");
     }
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,7 @@ namespace {
 const std::string expected_dir = EXPECTED_DIR;
 const EnvironmentChanges unstable = {{"TEST_ALLOW_UNSTABLE", "1"}};
 
-// The run time of the JSON summary, besides what mask_varying masks.
-std::string masked(const std::string& out) {
-    static const std::regex exec_time(R"re("exec_time": [0-9.e+-]+)re");
-    return std::regex_replace(mask_varying(out), exec_time, R"("exec_time": T)");
-}
+std::string masked(const std::string& out) { return mask_exec_times(mask_varying(out)); }
 
 struct Run {
     const char* why;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,11 +19,6 @@ namespace runner::test_support {
 namespace {
 
 const std::string expected_dir = std::string(EXPECTED_DIR) + "/output_order_";
-
-// The JSON summary's run time varies.
-std::string mask_json_time(const std::string& text) {
-    return std::regex_replace(text, std::regex(R"("exec_time": [0-9.]+ \})"), "\"exec_time\": T }");
-}
 
 // Every case but the one that ends the process.
 const std::vector<std::string> ending_normally = {"prints_", "throws_"};
@@ -66,7 +60,7 @@ TEST(OutputOrder, UncapturedWritesStandBetweenTheirCasesReportLines) {
                                  : run_child(OUTPUT_ORDER_SUITE, with_filters(options), allow);
         EXPECT_EQ(result.status, 101);
         std::string out = scenario.into_file ? directory.read_file("stdout") : result.out;
-        expect_equals_file(mask_json_time(mask_varying(out)), expected_dir + scenario.expected);
+        expect_equals_file(mask_exec_times(mask_varying(out)), expected_dir + scenario.expected);
         expect_equals_file(mask_thread_ids(result.err), expected_dir + "uncaptured.stderr.txt");
     }
 }

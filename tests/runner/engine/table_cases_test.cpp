@@ -20,11 +20,7 @@ namespace {
 const std::string expected_dir = EXPECTED_DIR;
 const EnvironmentChanges unstable = {{"TEST_ALLOW_UNSTABLE", "1"}};
 
-// The run time of the JSON summary, besides what mask_varying masks.
-std::string masked(const std::string& out) {
-    static const std::regex exec_time(R"re("exec_time": [0-9.e+-]+)re");
-    return std::regex_replace(mask_varying(out), exec_time, R"("exec_time": T)");
-}
+std::string masked(const std::string& out) { return mask_exec_times(mask_varying(out)); }
 
 TEST(TableCases, ListedAndRunInEveryFormatLikeAnyCase) {
     struct Row {

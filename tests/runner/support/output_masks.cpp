@@ -15,4 +15,8 @@ std::string mask_thread_ids(const std::string& text) {
 
 std::string mask_varying(const std::string& text) { return mask_thread_ids(mask_times(text)); }
 
+std::string mask_exec_times(const std::string& text) {
+    return std::regex_replace(text, std::regex(R"("exec_time": [0-9.e+-]+)"), "\"exec_time\": T");
+}
+
 }  // namespace runner::test_support

@@ -15,4 +15,7 @@ std::string mask_thread_ids(const std::string& text);
 // Both of the above.
 std::string mask_varying(const std::string& text);
 
+// The JSON summary's run time: "\"exec_time\": 0.0123" -> "\"exec_time\": T".
+std::string mask_exec_times(const std::string& text);
+
 }  // namespace runner::test_support
