@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -64,14 +65,14 @@ FileIdentity identity_of(int fd) {
 enum class Standing : std::uint64_t {
     Original,      // where it was when the route was installed: routed
     RedirectedBy,  // pointed elsewhere by one writer: routed for all others
-    ClosedBy,      // closed by one writer, held by a placeholder: routed for all others
+    ClosedBy,      // closed by some writers, held by a placeholder: routed for all others
     Elsewhere,     // changed by other means: written as it stands by everyone
     Unsure,        // closed since, or not known: asked on every write
 };
 
 constexpr unsigned standing_bits = 3;
 
-// A standing and, for RedirectedBy and ClosedBy, the writer, in one word that
+// A standing and, for RedirectedBy, the writer, in one word that
 // a write reads without a lock.
 constexpr std::uint64_t packed(Standing standing, std::uint64_t writer = 0) {
     return writer << standing_bits | static_cast<std::uint64_t>(standing);
@@ -90,6 +91,26 @@ struct DescriptorRecord {
     FileIdentity redirected_to;
     std::uint64_t redirected_by = 0;
     std::atomic<std::uint64_t> standing{packed(Standing::Unsure)};
+    // While ClosedBy: the writers that closed it, each plus one (0: a free
+    // slot), read without a lock. Ids are never reused; once every slot is
+    // taken, the oldest closer is written for as if it had not closed.
+    std::array<std::atomic<std::uint64_t>, 16> closers{};
+    std::size_t next_closer = 0;
+
+    bool closed_for(std::uint64_t writer) const {
+        for (const auto& closer : closers)
+            if (closer.load(std::memory_order_acquire) == writer + 1) return true;
+        return false;
+    }
+    // Called with the route's mutex held.
+    void add_closer(std::uint64_t writer) {
+        closers[next_closer].store(writer + 1, std::memory_order_release);
+        next_closer = (next_closer + 1) % closers.size();
+    }
+    void forget_closers() {
+        for (auto& closer : closers) closer.store(0, std::memory_order_relaxed);
+        next_closer = 0;
+    }
 
     // Called with the route's mutex held, with what the descriptor now is.
     void settle(const FileIdentity& now) {
@@ -150,6 +171,8 @@ void note_redirection(int fd) {
     if (DescriptorRecord* record = state->record_of(fd)) {
         record->redirected_to = identity_of(fd);
         record->redirected_by = state->route.writer();
+        // Open again, for every writer.
+        record->forget_closers();
         record->settle(record->redirected_to);
     }
 }
@@ -186,9 +209,10 @@ CloseTaken take_part_in_close(int fd) {
     if (state == nullptr || ::getpid() != state->process) return CloseTaken::No;
     std::lock_guard lock(state->mutex);
     DescriptorRecord* record = state->record_of(fd);
-    const std::uint64_t closed = packed(Standing::ClosedBy, state->route.writer());
-    if (record != nullptr && record->standing.load(std::memory_order_relaxed) == closed)
-        return CloseTaken::AlreadyClosed;
+    const std::uint64_t writer = state->route.writer();
+    const bool closed_before =
+        record != nullptr && standing_of(record->standing.load(std::memory_order_relaxed)) == Standing::ClosedBy;
+    if (closed_before && record->closed_for(writer)) return CloseTaken::AlreadyClosed;
     const int placeholder = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
     if (placeholder < 0) return CloseTaken::No;
     if (placeholder != fd) {
@@ -198,7 +222,11 @@ CloseTaken take_part_in_close(int fd) {
         ::close(placeholder);
         if (replaced < 0) return CloseTaken::No;
     }
-    if (record != nullptr) record->standing.store(closed, std::memory_order_release);
+    if (record != nullptr) {
+        if (!closed_before) record->forget_closers();
+        record->add_closer(writer);
+        record->standing.store(packed(Standing::ClosedBy), std::memory_order_release);
+    }
     return CloseTaken::Closed;
 }
 
@@ -232,6 +260,29 @@ std::uint64_t settled_standing(RouteState* state, int fd) {
     return record.standing.load(std::memory_order_relaxed);
 }
 
+// Where a writer's writes to a standard stream it closed go: nowhere, failing
+// as on a closed descriptor. Not on to the C library, whose buffer the stream
+// shares with every writer: bytes stuck there would go out with someone
+// else's next flush.
+bool refuse_write(StandardStream /*stream*/, std::string_view /*bytes*/) {
+    errno = EBADF;
+    return false;
+}
+
+// Nothing of the closed writer's is held back, so there is nothing to fail.
+bool nothing_to_flush(StandardStream /*stream*/) { return true; }
+
+std::uint64_t no_writer() { return 0; }
+
+RouteState& closed_route() {
+    static auto* const closed = [] {
+        auto* state = new RouteState;
+        state->route = PrintRoute{.write = refuse_write, .flush = nothing_to_flush, .writer = no_writer};
+        return state;
+    }();
+    return *closed;
+}
+
 // The route for a write to `stream`, or null when the write goes on to the C
 // library: no route yet, a forked child, a stream other than the standard
 // ones, or one pointed elsewhere by the writer itself or by means the route
@@ -254,8 +305,9 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
     if (standing_of(word) == Standing::Unsure) word = settled_standing(state, fd);
     switch (standing_of(word)) {
         case Standing::Original: return state;
-        case Standing::RedirectedBy:
-        case Standing::ClosedBy: return writer_of(word) != state->route.writer() ? state : nullptr;
+        case Standing::RedirectedBy: return writer_of(word) != state->route.writer() ? state : nullptr;
+        case Standing::ClosedBy:
+            return state->record_of(fd)->closed_for(state->route.writer()) ? &closed_route() : state;
         case Standing::Elsewhere:
         case Standing::Unsure: break;
     }

@@ -96,10 +96,14 @@ TEST_F(StdoutChanges, ClosedByOneWriterIsClosedForThatWriterAlone) {
             ASSERT_GE(file, 0);
             EXPECT_NE(file, STDOUT_FILENO);
             ::close(file);
-            // ...which the closing writer finds closed...
+            // ...which the closing writer finds closed, its prints refused...
             errno = 0;
             EXPECT_EQ(::write(STDOUT_FILENO, "x", 1), -1);
             EXPECT_EQ(errno, EBADF);
+            EXPECT_LT(std::printf("refused\n"), 0);
+            std::cout << "refused std::cout\n" << std::flush;
+            EXPECT_TRUE(std::cout.bad());
+            std::cout.clear();
             // ...while every other writer stays captured.
             std::thread([other] {
                 CaptureScope other_scope(other);
