@@ -92,9 +92,10 @@ RUNNER_CASE(rewrites_golden_files, integration) {
     for (int i = 0; i < golden_files; ++i) {
         const std::string name = "file" + std::to_string(i);
         const std::string text = golden_text(name);
-        folder.check_stdout(ToolRun{.code = 0, .signal = {}, .stdout_bytes = runner::Bytes(text.begin(), text.end()),
-                                    .stderr_bytes = {}},
-                            name);
+        folder.check_stdout(
+            ToolRun{
+                .code = 0, .signal = {}, .stdout_bytes = runner::Bytes(text.begin(), text.end()), .stderr_bytes = {}},
+            name);
     }
     std::printf("rewrote %d\n", golden_files);
 }

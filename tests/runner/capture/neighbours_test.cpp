@@ -75,12 +75,9 @@ TEST(Neighbours, NothingOneCaseDoesToDescriptorsProcessesOrTheEnvironmentReaches
     EXPECT_NE(result.out.find("test result: ok. 10 passed; 0 failed;"), std::string::npos) << result.out;
 
     const std::map<std::string, std::string> expected_outputs = {
-        {"closes_descriptor_1", "closer before\n"},
-        {"closes_stdout_stream", "stream closer before\n"},
-        {"prints_a", printed_by("prints_a")},
-        {"prints_b", printed_by("prints_b")},
-        {"rewrites_golden_files", "rewrote 60\n"},
-        {"forks_and_lingers", "forked 20\n"},
+        {"closes_descriptor_1", "closer before\n"},  {"closes_stdout_stream", "stream closer before\n"},
+        {"prints_a", printed_by("prints_a")},        {"prints_b", printed_by("prints_b")},
+        {"rewrites_golden_files", "rewrote 60\n"},   {"forks_and_lingers", "forked 20\n"},
         {"changes_the_environment", "storm over\n"},
     };
     const std::map<std::string, std::string> outputs = shown_outputs(result.out);
