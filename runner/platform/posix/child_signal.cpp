@@ -39,7 +39,8 @@ bool discards_statuses(const struct sigaction& action) {
 struct sigaction stand_in_for(const struct sigaction& asked) {
     struct sigaction action = asked;
     action.sa_flags &= ~SA_NOCLDWAIT;
-    if ((asked.sa_flags & SA_SIGINFO) == 0 && asked.sa_handler == SIG_IGN) {
+    // Ignored, or at its default (which for SIGCHLD is to ignore it) with SA_NOCLDWAIT.
+    if ((asked.sa_flags & SA_SIGINFO) == 0 && (asked.sa_handler == SIG_IGN || asked.sa_handler == SIG_DFL)) {
         action.sa_handler = collect_own_group;
         action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
         ::sigemptyset(&action.sa_mask);

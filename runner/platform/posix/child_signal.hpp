@@ -10,7 +10,8 @@ namespace runner::platform::posix {
 // SIGCHLD gets, in their place, a handler that collects only the ended
 // children of this process's own process group (every tool leads a group of
 // its own), so that what a case forks itself still leaves no zombie, while
-// asking for the disposition answers what was asked. Called before every tool
+// asking for the disposition answers what was asked. A handler of the
+// program's own with SA_NOCLDWAIT is installed without the flag. Called before every tool
 // start; the first call also stands in for a disposition the process started
 // with (an ignored SIGCHLD survives exec). A child forked without exec
 // changes its own dispositions unhindered.
