@@ -4,10 +4,12 @@
 // linger, a storm of setenv and unsetenv, and an ignored SIGCHLD. Run with
 // GOLDEN_UPDATE=1 and NEIGHBOURS_GOLDEN_DIR naming an empty folder, by the
 // end-to-end test, which checks every other case's output and every
-// rewritten golden file.
+// rewritten golden file; and one ignored case, run alone, that ends the
+// process while a golden file is being saved.
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -145,4 +147,22 @@ RUNNER_CASE(ignores_child_signal, integration) {
     RUNNER_ASSERT_EQ(::sigaction(SIGCHLD, nullptr, &said), 0);
     RUNNER_ASSERT(said.sa_handler == SIG_IGN);
     run_tools("c");
+}
+
+// Ended by SIGXFSZ while it writes a golden file's temporary, past the file
+// size limit it sets itself: what the watchdog must clean up after. Run alone.
+RUNNER_CASE(ended_while_saving, integration, runner::ignore("ends the process")) {
+    GoldenFolder folder(runner::platform::env_text("NEIGHBOURS_GOLDEN_DIR").value());
+    const rlimit no_core{.rlim_cur = 0, .rlim_max = 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    rlimit size{};
+    ::getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = 8;
+    RUNNER_ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &size), 0);
+    ::signal(SIGXFSZ, SIG_DFL);
+    const std::string text = golden_text("ended");
+    folder.check_stdout(
+        ToolRun{.code = 0, .signal = {}, .stdout_bytes = runner::Bytes(text.begin(), text.end()), .stderr_bytes = {}},
+        "ended");
+    RUNNER_FAIL("the golden file was written past the size limit");
 }

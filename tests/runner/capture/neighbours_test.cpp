@@ -72,7 +72,7 @@ TEST(Neighbours, NothingOneCaseDoesToDescriptorsProcessesOrTheEnvironmentReaches
     ChildResult result = run_child(NEIGHBOURS_SUITE, {"--test-threads", "12", "--show-output"},
                                    {{"GOLDEN_UPDATE", "1"}, {"NEIGHBOURS_GOLDEN_DIR", folder.string()}});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("test result: ok. 10 passed; 0 failed;"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("test result: ok. 10 passed; 0 failed; 1 ignored;"), std::string::npos) << result.out;
 
     const std::map<std::string, std::string> expected_outputs = {
         {"closes_descriptor_1", "closer before\n"},  {"closes_stdout_stream", "stream closer before\n"},
@@ -112,6 +112,22 @@ TEST(Neighbours, NothingOneCaseDoesToDescriptorsProcessesOrTheEnvironmentReaches
         const std::string name = "file" + std::to_string(i);
         EXPECT_EQ(text_of(folder / (name + ".stdout")), golden_text(name)) << name;
     }
+}
+
+// A golden file's temporary is registered before it is made: a process ended
+// while it writes one (here by SIGXFSZ) leaves it to the watchdog, which has
+// removed it by the time the run's output ends.
+TEST(Neighbours, AProcessEndedWhileSavingAGoldenFileLeavesNoTemporary) {
+    runner::test_support::TemporaryDirectory directory;
+    const fs::path folder = directory.path() / "golden";
+    fs::create_directory(folder);
+
+    ChildResult result = run_child(NEIGHBOURS_SUITE, {"--ignored", "--exact", "ended_while_saving"},
+                                   {{"GOLDEN_UPDATE", "1"}, {"NEIGHBOURS_GOLDEN_DIR", folder.string()}});
+    EXPECT_EQ(result.status, -1) << result.out << result.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -94,7 +94,8 @@ TEST(ToolStarts, SurviveAnotherThreadChangingTheEnvironment) {
             for (int i = 0; i < 50; ++i) ::unsetenv(("PROCESS_NEIGHBOURS_" + std::to_string(i)).c_str());
         }
     });
-    const Command command{.program = "/bin/sh", .arguments = {"-c", "cat; echo \"$OWN\""}, .environment = {{"OWN", "own"}}};
+    const Command command{
+        .program = "/bin/sh", .arguments = {"-c", "cat; echo \"$OWN\""}, .environment = {{"OWN", "own"}}};
     int wrong = 0;
     for (int i = 0; i < 200; ++i)
         if (ran(command) != "in\nown\n") ++wrong;
@@ -133,8 +134,10 @@ TEST_F(IgnoredChildSignal, ToolsStillGiveTheirStatusAndForkedChildrenAreStillCol
         // Asked, the disposition is what was set.
         struct sigaction said {};
         ASSERT_EQ(::sigaction(SIGCHLD, nullptr, &said), 0);
-        if (std::string(way.name) == "signal") EXPECT_TRUE(said.sa_handler == SIG_IGN);
-        else EXPECT_NE(said.sa_flags & SA_NOCLDWAIT, 0);
+        if (std::string(way.name) == "signal")
+            EXPECT_TRUE(said.sa_handler == SIG_IGN);
+        else
+            EXPECT_NE(said.sa_flags & SA_NOCLDWAIT, 0);
 
         auto child = Child::spawn(Command{.program = "/bin/sh", .arguments = {"-c", "exit 3"}, .environment = {}});
         ASSERT_TRUE(child);
