@@ -29,8 +29,11 @@ struct PrintRoute {
 // call. The stream objects themselves stay what they are: their descriptors,
 // buffering, orientation and error state are the program's. A stream that a
 // writer reopens, or whose descriptor it redirects, is written as usual by
-// that writer, while the other writers stay routed; a process forked without
-// exec writes to its descriptors as any program does. Bytes written straight
+// that writer; one that a writer closes, or whose descriptor it closes, is
+// closed for that writer alone, its descriptor held by a placeholder (its
+// writes fail, no file opened later takes the descriptor); the other writers
+// stay routed meanwhile. A process forked without exec writes to its
+// descriptors as any program does. Bytes written straight
 // to a descriptor pass by. Takes effect once per process; where the platform
 // allows less, docs/capture-and-early-ends.md says what is covered.
 void route_print_functions(PrintRoute route);

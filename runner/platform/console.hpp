@@ -11,6 +11,8 @@ namespace runner::platform {
 // From now on the writes below go where standard output and standard error
 // go at this call, whatever the program later does to those descriptors:
 // the reports belong to the runner, not to a case that redirects its output.
+// A child forked without exec drops the copies and writes to its own
+// standard output and error.
 void keep_standard_outputs();
 
 // Writes all of `bytes` straight to the process's standard output or error

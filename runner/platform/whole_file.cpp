@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "runner/platform/abandonment.hpp"
 #include "runner/platform/file_contents.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/random_name.hpp"
@@ -30,17 +31,31 @@ void remove_quietly(const std::filesystem::path& file) {
 IoStatus save_whole_file(const std::filesystem::path& path, std::string_view bytes) {
     for (int attempt = 1;; ++attempt) {
         const std::filesystem::path temporary = temporary_beside(path);
+        // Registered before it is made, so that a run that ends before it
+        // is moved into place (interrupted, killed) leaves it to whoever
+        // cleans up after the run.
+        AbandonUndo leftover = abandon_safe([&] {
+            return AbandonUndo([temporary] { remove_quietly(temporary); }, Leftover::directory_tree(temporary));
+        });
+        auto unregister = [&] { abandon_safe([&] { leftover.reset(); }); };
         if (IoStatus created = create_new_file(temporary, bytes); !created) {
             if (created.error().kind != IoErrorKind::AlreadyExists) {
                 // Unless the name was taken, the file is this call's, perhaps partly written.
-                remove_quietly(temporary);
+                abandon_safe([&] {
+                    remove_quietly(temporary);
+                    leftover.reset();
+                });
                 return created;
             }
+            unregister();
             if (attempt == max_name_attempts) return created;
             continue;
         }
         IoStatus replaced = replace_file(temporary, path);
-        if (!replaced) remove_quietly(temporary);
+        abandon_safe([&] {
+            if (!replaced) remove_quietly(temporary);
+            leftover.reset();
+        });
         return replaced;
     }
 }

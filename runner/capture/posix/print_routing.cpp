@@ -16,10 +16,13 @@
 #endif
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -57,24 +60,29 @@ FileIdentity identity_of(int fd) {
 // it. Every way a program points descriptor 1 or 2 elsewhere passes through
 // one of them (dup2, dup3, freopen) or closes the descriptor first (close,
 // close_range, closefrom, fclose), so a write needs no system call to know:
-// only after a close is the kernel asked, until a write finds the descriptor
-// open again.
+// only after a close the route could not stand in for is the kernel asked,
+// until a write finds the descriptor open again.
 enum class Standing : std::uint64_t {
     Original,      // where it was when the route was installed: routed
     RedirectedBy,  // pointed elsewhere by one writer: routed for all others
+    ClosedBy,      // closed by some writers, held by a placeholder: routed for all others
     Elsewhere,     // changed by other means: written as it stands by everyone
     Unsure,        // closed since, or not known: asked on every write
 };
 
-// A standing and, for RedirectedBy, the writer, in one word that a write
-// reads without a lock.
+constexpr unsigned standing_bits = 3;
+
+// A standing and, for RedirectedBy, the writer, in one word that
+// a write reads without a lock.
 constexpr std::uint64_t packed(Standing standing, std::uint64_t writer = 0) {
-    return writer << 2 | static_cast<std::uint64_t>(standing);
+    return writer << standing_bits | static_cast<std::uint64_t>(standing);
 }
 
-Standing standing_of(std::uint64_t word) { return static_cast<Standing>(word & 3); }
+Standing standing_of(std::uint64_t word) {
+    return static_cast<Standing>(word & ((std::uint64_t{1} << standing_bits) - 1));
+}
 
-std::uint64_t writer_of(std::uint64_t word) { return word >> 2; }
+std::uint64_t writer_of(std::uint64_t word) { return word >> standing_bits; }
 
 // A standard descriptor as the route saw it installed, and the last time a
 // writer of the program pointed it elsewhere through dup2, dup3 or freopen.
@@ -83,6 +91,26 @@ struct DescriptorRecord {
     FileIdentity redirected_to;
     std::uint64_t redirected_by = 0;
     std::atomic<std::uint64_t> standing{packed(Standing::Unsure)};
+    // While ClosedBy: the writers that closed it, each plus one (0: a free
+    // slot), read without a lock. Ids are never reused; once every slot is
+    // taken, the oldest closer is written for as if it had not closed.
+    std::array<std::atomic<std::uint64_t>, 16> closers{};
+    std::size_t next_closer = 0;
+
+    bool closed_for(std::uint64_t writer) const {
+        for (const auto& closer : closers)
+            if (closer.load(std::memory_order_acquire) == writer + 1) return true;
+        return false;
+    }
+    // Called with the route's mutex held.
+    void add_closer(std::uint64_t writer) {
+        closers[next_closer].store(writer + 1, std::memory_order_release);
+        next_closer = (next_closer + 1) % closers.size();
+    }
+    void forget_closers() {
+        for (auto& closer : closers) closer.store(0, std::memory_order_relaxed);
+        next_closer = 0;
+    }
 
     // Called with the route's mutex held, with what the descriptor now is.
     void settle(const FileIdentity& now) {
@@ -111,6 +139,16 @@ struct RouteState {
     }
 };
 
+template <class Function>
+Function* next_definition(const char* name) {
+    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+}
+
+// Each hook's own copy of the definition it stands in front of: the C
+// library's, or a sanitizer's interceptor that wraps it in turn.
+#define RUNNER_NEXT(name) static auto* const next = next_definition<decltype(name)>(#name)
+#define RUNNER_NEXT_AS(name, local) static auto* const local = next_definition<decltype(name)>(#name)
+
 std::atomic<RouteState*> installed_route{nullptr};
 
 // A child forked without exec is a program of its own: it writes to its
@@ -133,6 +171,8 @@ void note_redirection(int fd) {
     if (DescriptorRecord* record = state->record_of(fd)) {
         record->redirected_to = identity_of(fd);
         record->redirected_by = state->route.writer();
+        // Open again, for every writer.
+        record->forget_closers();
         record->settle(record->redirected_to);
     }
 }
@@ -152,6 +192,65 @@ void note_closed_range(unsigned int first, unsigned int last) {
         if (static_cast<unsigned int>(fd) >= first && static_cast<unsigned int>(fd) <= last) note_closed(fd);
 }
 
+enum class CloseTaken { No, Closed, AlreadyClosed };
+
+// A writer's close of descriptor 0, 1 or 2 in this process closes it for that
+// writer alone: the descriptor stays taken by a placeholder, so that no file
+// or pipe that the runner or another case opens next lands on it and receives
+// everyone's output, while the other writers stay routed. The placeholder is
+// open for the other direction, so that the closing writer's reads and writes
+// through it fail as on a closed descriptor, and closed on exec, so that a
+// program it starts finds the descriptor closed. No when the close is not
+// one to stand in for, or no placeholder could be opened: the caller closes
+// for real.
+CloseTaken take_part_in_close(int fd) {
+    if (fd < STDIN_FILENO || fd > STDERR_FILENO) return CloseTaken::No;
+    RouteState* state = active_route();
+    if (state == nullptr || ::getpid() != state->process) return CloseTaken::No;
+    std::lock_guard lock(state->mutex);
+    DescriptorRecord* record = state->record_of(fd);
+    const std::uint64_t writer = state->route.writer();
+    const bool closed_before =
+        record != nullptr && standing_of(record->standing.load(std::memory_order_relaxed)) == Standing::ClosedBy;
+    if (closed_before && record->closed_for(writer)) return CloseTaken::AlreadyClosed;
+    const int placeholder = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_CLOEXEC);
+    if (placeholder < 0) return CloseTaken::No;
+    if (placeholder != fd) {
+        // Not through the dup3 below, which would take it for a redirection.
+        RUNNER_NEXT(dup3);
+        const int replaced = next(placeholder, fd, O_CLOEXEC);
+        ::close(placeholder);
+        if (replaced < 0) return CloseTaken::No;
+    }
+    if (record != nullptr) {
+        if (!closed_before) record->forget_closers();
+        record->add_closer(writer);
+        record->standing.store(packed(Standing::ClosedBy), std::memory_order_release);
+    }
+    return CloseTaken::Closed;
+}
+
+// Closes a descriptor as close(2) does, standing in for descriptors 0 to 2.
+int close_descriptor(int fd, int (*pass_on)(int)) {
+    switch (take_part_in_close(fd)) {
+        case CloseTaken::Closed: return 0;
+        case CloseTaken::AlreadyClosed: errno = EBADF; return -1;
+        case CloseTaken::No: break;
+    }
+    const int result = pass_on(fd);
+    // Closed even when the call fails with EINTR, as Linux does it.
+    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) note_closed(fd);
+    return result;
+}
+
+// The part of a range of descriptors above the standard ones, after standing
+// in for the standard ones it covers: the rest is closed for real.
+unsigned int close_standard_part(unsigned int first, unsigned int last, int (*pass_on)(int)) {
+    for (unsigned int fd = first; fd <= STDERR_FILENO && fd <= last; ++fd)
+        (void)close_descriptor(static_cast<int>(fd), pass_on);
+    return std::max(first, static_cast<unsigned int>(STDERR_FILENO + 1));
+}
+
 // Asks the kernel what the descriptor is now, and remembers the answer once
 // the descriptor is open: from then on only a hook can change it.
 std::uint64_t settled_standing(RouteState* state, int fd) {
@@ -159,6 +258,29 @@ std::uint64_t settled_standing(RouteState* state, int fd) {
     DescriptorRecord& record = *state->record_of(fd);
     record.settle(identity_of(fd));
     return record.standing.load(std::memory_order_relaxed);
+}
+
+// Where a writer's writes to a standard stream it closed go: nowhere, failing
+// as on a closed descriptor. Not on to the C library, whose buffer the stream
+// shares with every writer: bytes stuck there would go out with someone
+// else's next flush.
+bool refuse_write(StandardStream /*stream*/, std::string_view /*bytes*/) {
+    errno = EBADF;
+    return false;
+}
+
+// Nothing of the closed writer's is held back, so there is nothing to fail.
+bool nothing_to_flush(StandardStream /*stream*/) { return true; }
+
+std::uint64_t no_writer() { return 0; }
+
+RouteState& closed_route() {
+    static auto* const closed = [] {
+        auto* state = new RouteState;
+        state->route = PrintRoute{.write = refuse_write, .flush = nothing_to_flush, .writer = no_writer};
+        return state;
+    }();
+    return *closed;
 }
 
 // The route for a write to `stream`, or null when the write goes on to the C
@@ -184,20 +306,13 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
     switch (standing_of(word)) {
         case Standing::Original: return state;
         case Standing::RedirectedBy: return writer_of(word) != state->route.writer() ? state : nullptr;
+        case Standing::ClosedBy:
+            return state->record_of(fd)->closed_for(state->route.writer()) ? &closed_route() : state;
         case Standing::Elsewhere:
         case Standing::Unsure: break;
     }
     return nullptr;
 }
-
-template <class Function>
-Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
-}
-
-// Each hook's own copy of the definition it stands in front of: the C
-// library's, or a sanitizer's interceptor that wraps it in turn.
-#define RUNNER_NEXT(name) static auto* const next = next_definition<decltype(name)>(#name)
 
 void append_wide(std::string& text, wchar_t character) { append_utf8(text, static_cast<char32_t>(character)); }
 
@@ -589,14 +704,16 @@ int dup3(int old_fd, int new_fd, int flags) {
 
 int close(int fd) {
     RUNNER_NEXT(close);
-    const int result = next(fd);
-    // Closed even when the call fails with EINTR, as Linux does it.
-    if (fd == STDOUT_FILENO || fd == STDERR_FILENO) note_closed(fd);
-    return result;
+    return runner::capture::close_descriptor(fd, next);
 }
 
 int close_range(unsigned int first, unsigned int last, int flags) {
     RUNNER_NEXT(close_range);
+    RUNNER_NEXT_AS(close, close_one);
+    if ((flags & CLOSE_RANGE_CLOEXEC) == 0 && first <= STDERR_FILENO && first <= last) {
+        first = runner::capture::close_standard_part(first, last, close_one);
+        if (first > last) return 0;
+    }
     const int result = next(first, last, flags);
     if (result == 0 && (flags & CLOSE_RANGE_CLOEXEC) == 0) note_closed_range(first, last);
     return result;
@@ -604,13 +721,42 @@ int close_range(unsigned int first, unsigned int last, int flags) {
 
 void closefrom(int first) {
     RUNNER_NEXT(closefrom);
-    next(first);
-    note_closed_range(static_cast<unsigned int>(first < 0 ? 0 : first), ~0U);
+    RUNNER_NEXT_AS(close, close_one);
+    unsigned int from = static_cast<unsigned int>(first < 0 ? 0 : first);
+    from = runner::capture::close_standard_part(from, ~0U, close_one);
+    next(static_cast<int>(from));
 }
 
 int fclose(FILE* stream) {
     RUNNER_NEXT(fclose);
+    if (stream == stdin || stream == stdout || stream == stderr) {
+        // The standard streams are the whole program's: closed for the
+        // closing writer alone, with their descriptor (see close), while
+        // they stay open for everyone else. What the closing writer left in
+        // the buffer goes out first, as fclose would send it.
+        const int fd = ::fileno(stream);
+        const int flushed = stream == stdin ? 0 : std::fflush(stream);
+        if (fd >= 0) switch (runner::capture::take_part_in_close(fd)) {
+                case runner::capture::CloseTaken::Closed: return flushed;
+                case runner::capture::CloseTaken::AlreadyClosed: errno = EBADF; return EOF;
+                case runner::capture::CloseTaken::No: break;
+            }
+    }
     const int fd = stream != nullptr ? ::fileno(stream) : -1;
+    if (fd >= STDIN_FILENO && fd <= STDERR_FILENO) {
+        // Another stream on a standard descriptor: the stream is closed for
+        // real, on a copy of the placeholder that now stands in the
+        // descriptor, so that the descriptor stays taken.
+        const int flushed = std::fflush(stream);
+        if (runner::capture::take_part_in_close(fd) == runner::capture::CloseTaken::Closed) {
+            const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+            if (copy >= 0) {
+                stream->_fileno = copy;
+                const int result = next(stream);
+                return flushed == 0 ? result : EOF;
+            }
+        }
+    }
     const int result = next(stream);
     if (fd == STDOUT_FILENO || fd == STDERR_FILENO) note_closed(fd);
     return result;

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,12 +35,25 @@ int kept_copy(int fd) {
     return copy >= 0 ? copy : fd;
 }
 
+// A child forked without exec writes to its own descriptors: the copies are
+// the runner's, and would keep whoever reads the run's output waiting for a
+// child that lingers after closing its standard output.
+void drop_copies_in_child() {
+    for (auto* kept : {&kept_output, &kept_error}) {
+        const int fd = kept->load();
+        if (fd > STDERR_FILENO) ::close(fd);
+    }
+    kept_output.store(STDOUT_FILENO);
+    kept_error.store(STDERR_FILENO);
+}
+
 }  // namespace
 
 void keep_standard_outputs() {
     static const bool kept = [] {
         kept_output.store(kept_copy(STDOUT_FILENO));
         kept_error.store(kept_copy(STDERR_FILENO));
+        ::pthread_atfork(nullptr, nullptr, drop_copies_in_child);
         return true;
     }();
     (void)kept;

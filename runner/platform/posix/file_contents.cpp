@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "runner/platform/file_contents.hpp"
+#include "runner/platform/posix/runner_descriptors.hpp"
 
 namespace runner::platform {
 namespace {
@@ -17,7 +18,7 @@ class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
     ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) posix::close_runner_descriptor(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -27,7 +28,7 @@ public:
     IoStatus close() {
         int fd = fd_;
         fd_ = -1;
-        if (::close(fd) != 0) return Err{IoError::last_os_error()};
+        if (posix::close_runner_descriptor(fd) != 0) return Err{IoError::last_os_error()};
         return {};
     }
 
@@ -38,7 +39,7 @@ private:
 }  // namespace
 
 Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(posix::open_runner_file(path.c_str(), O_RDONLY));
     if (file.get() < 0) return Err{IoError::last_os_error()};
     Bytes bytes;
     // Read through a heap buffer: one on the stack would not fit the small
@@ -75,14 +76,14 @@ IoStatus write_all(int descriptor, std::string_view bytes) {
 }  // namespace
 
 IoStatus write_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    FileDescriptor file(posix::open_runner_file(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666));
     if (file.get() < 0) return Err{IoError::last_os_error()};
     if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     return file.close();
 }
 
 IoStatus create_new_file(const std::filesystem::path& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    FileDescriptor file(posix::open_runner_file(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666));
     if (file.get() < 0) return Err{IoError::last_os_error()};
     if (IoStatus written = write_all(file.get(), bytes); !written) return written;
     if (::fsync(file.get()) != 0) return Err{IoError::last_os_error()};

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "runner/platform/output_file.hpp"
+#include "runner/platform/posix/runner_descriptors.hpp"
 
 namespace runner::platform {
 
@@ -12,13 +13,13 @@ struct OutputFile::Handle {
     explicit Handle(int open_descriptor) : descriptor(open_descriptor) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    ~Handle() { ::close(descriptor); }
+    ~Handle() { posix::close_runner_descriptor(descriptor); }
 
     int descriptor;
 };
 
 Result<OutputFile, IoError> OutputFile::create(const std::string& path) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int descriptor = posix::open_runner_file(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (descriptor < 0) return Err{IoError::last_os_error()};
     return OutputFile(std::make_unique<Handle>(descriptor));
 }

@@ -12,10 +12,14 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <shared_mutex>
 #include <string_view>
 #include <thread>
 
 #include "runner/platform/abandonment.hpp"
+#include "runner/platform/posix/child_signal.hpp"
+#include "runner/platform/posix/environment_lock.hpp"
+#include "runner/platform/posix/runner_descriptors.hpp"
 #include "runner/platform/process.hpp"
 
 extern char** environ;
@@ -40,7 +44,7 @@ struct Child::State {
 namespace {
 
 void close_fd(int& fd) {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) posix::close_runner_descriptor(fd);
     fd = -1;
 }
 
@@ -56,24 +60,15 @@ struct Pipe {
 
 // A pipe end must not be one of the child's standard descriptors (possible
 // when this process runs with one of them closed): dup2 of a descriptor onto
-// itself would keep its close-on-exec flag and lose it in the child.
-int move_above_standard(int fd) {
-    if (fd > STDERR_FILENO) return fd;
-    int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    int saved = errno;
-    ::close(fd);
-    errno = saved;
-    return moved;
-}
-
-// Close-on-exec pipes: a child started by another thread at the same moment
-// must not inherit them, or our reads would never see end of input.
+// itself would keep its close-on-exec flag and lose it in the child. Nor may a
+// child that another thread starts at the same moment inherit one, or our
+// reads would never see end of input: the ends are close-on-exec, and closed
+// in children forked without exec.
 Result<void, IoError> open_pipe(Pipe& pipe) {
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return Err{IoError::last_os_error()};
-    pipe.read_end = move_above_standard(fds[0]);
-    pipe.write_end = move_above_standard(fds[1]);
-    if (pipe.read_end < 0 || pipe.write_end < 0) return Err{IoError::last_os_error()};
+    if (posix::open_runner_pipe(fds) != 0) return Err{IoError::last_os_error()};
+    pipe.read_end = fds[0];
+    pipe.write_end = fds[1];
     return {};
 }
 
@@ -96,7 +91,7 @@ std::vector<std::string> added_entries(const Command& command) {
 // The parent's environment with the command's additions (`added`, from
 // added_entries) applied, ended by a null pointer. The inherited entries are
 // handed on where they are rather than copied: the block lives only until the
-// child has started.
+// child has started, and the caller keeps the environment unchanged until then.
 std::vector<char*> child_environment(const Command& command, std::vector<std::string>& added) {
     std::vector<char*> entries;
     auto is_overridden = [&](std::string_view name) {
@@ -220,6 +215,11 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     argument_texts.insert(argument_texts.end(), command.arguments.begin(), command.arguments.end());
     std::vector<std::string> added = added_entries(command);
     std::vector<char*> argv = pointers_to(argument_texts);
+    // Exit statuses stay to be collected whatever the cases do with SIGCHLD.
+    posix::keep_children_waitable();
+    // The inherited entries are read, and the program searched for on PATH,
+    // while no case changes the environment.
+    std::shared_lock environment_unchanged(posix::environment_lock());
     std::vector<char*> envp = child_environment(command, added);
 
     auto state = std::make_unique<State>();
@@ -232,6 +232,7 @@ Result<Child, IoError> Child::spawn(const Command& command) {
                 AbandonUndo([group = state->pid] { end_process_group(group); }, Leftover::process_group(state->pid));
         return e;
     });
+    environment_unchanged.unlock();
     if (spawned != 0) return Err{IoError::from_os(spawned)};
 
     state->stdin_fd = std::exchange(input.write_end, -1);

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -30,6 +31,27 @@ struct Header {
     std::uint64_t id;
     std::uint32_t length;
 };
+
+// A header as it goes over the link: its fields one after another, in this
+// machine's byte order, with none of the struct's padding.
+constexpr std::size_t header_size = sizeof(Op) + sizeof(std::uint64_t) + sizeof(std::uint32_t);
+using HeaderBytes = std::array<char, header_size>;
+
+HeaderBytes serialised(const Header& header) {
+    HeaderBytes bytes{};
+    std::memcpy(bytes.data(), &header.op, sizeof header.op);
+    std::memcpy(bytes.data() + sizeof header.op, &header.id, sizeof header.id);
+    std::memcpy(bytes.data() + sizeof header.op + sizeof header.id, &header.length, sizeof header.length);
+    return bytes;
+}
+
+Header deserialised(const HeaderBytes& bytes) {
+    Header header{};
+    std::memcpy(&header.op, bytes.data(), sizeof header.op);
+    std::memcpy(&header.id, bytes.data() + sizeof header.op, sizeof header.id);
+    std::memcpy(&header.length, bytes.data() + sizeof header.op + sizeof header.id, sizeof header.length);
+    return header;
+}
 
 // This process's end of the link; -1 when there is no watchdog.
 std::atomic<int> link_fd{-1};
@@ -70,9 +92,9 @@ bool receive_all(int fd, void* data, std::size_t size) {
 void send_message(Op op, std::uint64_t id, const void* payload, std::uint32_t length) {
     int fd = link_fd.load();
     if (fd < 0) return;
-    Header header{op, id, length};
+    const HeaderBytes header = serialised(Header{op, id, length});
     // A watchdog that is gone makes the sends fail; the run goes on without it.
-    if (send_all(fd, &header, sizeof header) && length > 0) (void)send_all(fd, payload, length);
+    if (send_all(fd, header.data(), header.size()) && length > 0) (void)send_all(fd, payload, length);
 }
 
 // Ends every process of `group` and waits, bounded, until none of them runs:
@@ -96,8 +118,9 @@ struct Held {
 [[noreturn]] void watch(int fd) {
     std::map<std::uint64_t, Held> held;
     for (;;) {
-        Header header{};
-        if (!receive_all(fd, &header, sizeof header)) break;
+        HeaderBytes bytes{};
+        if (!receive_all(fd, bytes.data(), bytes.size())) break;
+        const Header header = deserialised(bytes);
         std::string payload(header.length, '\0');
         if (header.length > 0 && !receive_all(fd, payload.data(), header.length)) break;
         if (header.op == Op::Drop)

@@ -1,8 +1,7 @@
 // A captured thread's writes when descriptor 1 is changed under them: a
-// descriptor pointed elsewhere by the writer itself is written by that writer
-// and stays captured for the others; one closed and opened again by any means
-// is written as it now stands by everyone; once it is put back, every write
-// is captured again.
+// descriptor pointed elsewhere or closed by the writer itself is that
+// writer's own and stays captured for the others; once it is put back, every
+// write is captured again.
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -11,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -70,56 +70,104 @@ protected:
     int saved_ = -1;
 };
 
-TEST_F(StdoutChanges, ClosedAndOpenedAgainIsWrittenAsItStandsByEveryone) {
-    // Each way of closing descriptor 1, then a file opened in its place.
+TEST_F(StdoutChanges, ClosedByOneWriterIsClosedForThatWriterAlone) {
+    // Each way of closing descriptor 1, or the stream on it.
     const struct {
         const char* name;
-        void (*close_stdout)();
+        int (*close_stdout)();
     } closers[] = {
-        {"close", [] { ::close(STDOUT_FILENO); }},
-        {"close_range", [] { ::close_range(STDOUT_FILENO, STDOUT_FILENO, 0); }},
+        {"close", [] { return ::close(STDOUT_FILENO); }},
+        {"close_range", [] { return ::close_range(STDOUT_FILENO, STDOUT_FILENO, 0); }},
+        {"fclose(stdout)", [] { return std::fclose(stdout); }},
         // Another stream on the same descriptor closes it too.
-        {"fclose of a stream on descriptor 1", [] { std::fclose(::fdopen(STDOUT_FILENO, "w")); }},
+        {"fclose of a stream on descriptor 1", [] { return std::fclose(::fdopen(STDOUT_FILENO, "w")); }},
     };
     for (const auto& closer : closers) {
         SCOPED_TRACE(closer.name);
-        auto buffer = std::make_shared<CaptureBuffer>();
+        auto closing = std::make_shared<CaptureBuffer>();
+        auto other = std::make_shared<CaptureBuffer>();
         {
-            CaptureScope scope(buffer);
+            CaptureScope scope(closing);
             std::printf("captured before\n");
             std::fflush(stdout);
-            closer.close_stdout();
-            ASSERT_EQ(open_file(), STDOUT_FILENO);
-            std::printf("printf into the file\n");
-            std::cout << "std::cout into the file\n";
-            std::fflush(stdout);
+            ASSERT_EQ(closer.close_stdout(), 0);
+            // A file opened next does not take the descriptor...
+            const int file = open_file();
+            ASSERT_GE(file, 0);
+            EXPECT_NE(file, STDOUT_FILENO);
+            ::close(file);
+            // ...which the closing writer finds closed, its prints refused...
+            errno = 0;
+            EXPECT_EQ(::write(STDOUT_FILENO, "x", 1), -1);
+            EXPECT_EQ(errno, EBADF);
+            EXPECT_LT(std::printf("refused\n"), 0);
+            std::cout << "refused std::cout\n" << std::flush;
+            EXPECT_TRUE(std::cout.bad());
+            std::cout.clear();
+            // ...while every other writer stays captured.
+            std::thread([other] {
+                CaptureScope other_scope(other);
+                std::printf("another writer's\n");
+                std::cout << "another writer's std::cout\n";
+            }).join();
             ASSERT_EQ(::dup2(saved_, STDOUT_FILENO), STDOUT_FILENO);
-            std::printf("captured after\n");
+            std::clearerr(stdout);
+            std::printf("captured once put back\n");
         }
-        EXPECT_EQ(read_file(path_), "printf into the file\nstd::cout into the file\n");
-        EXPECT_EQ(buffer->contents(), "captured before\ncaptured after\n");
+        EXPECT_EQ(read_file(path_), "");
+        EXPECT_EQ(other->contents(), "another writer's\nanother writer's std::cout\n");
+        EXPECT_EQ(closing->contents(), "captured before\ncaptured once put back\n");
     }
 }
 
-TEST_F(StdoutChanges, ClosedAndTakenBySomethingElseThanAFile) {
+TEST_F(StdoutChanges, ClosedTwiceByOneWriterIsAlreadyClosed) {
     auto buffer = std::make_shared<CaptureBuffer>();
-    int ends[2] = {-1, -1};
     {
         CaptureScope scope(buffer);
         std::fflush(stdout);
-        ::close(STDOUT_FILENO);
-        // The lowest free descriptors: the socket pair's first end lands on 1.
+        ASSERT_EQ(::close(STDOUT_FILENO), 0);
+        errno = 0;
+        EXPECT_EQ(::close(STDOUT_FILENO), -1);
+        EXPECT_EQ(errno, EBADF);
+        // A socket pair made now lands elsewhere: the lowest free descriptors are above the standard ones.
+        int ends[2] = {-1, -1};
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, ends), 0);
-        ASSERT_EQ(ends[0], STDOUT_FILENO);
-        std::printf("into the socket\n");
-        std::fflush(stdout);
+        EXPECT_GT(ends[0], STDERR_FILENO);
+        ASSERT_EQ(::write(ends[1], "through the pair", 16), 16);
+        ::shutdown(ends[1], SHUT_WR);
+        EXPECT_EQ(read_all(ends[0]), "through the pair");
+        ::close(ends[0]);
+        ::close(ends[1]);
         put_back();
         std::printf("captured again\n");
     }
-    ::shutdown(ends[1], SHUT_WR);
-    EXPECT_EQ(read_all(ends[1]), "into the socket\n");
-    ::close(ends[1]);
     EXPECT_EQ(buffer->contents(), "captured again\n");
+}
+
+// A closed descriptor is the closing writer's to open again, with dup2.
+TEST_F(StdoutChanges, ClosedThenPointedAtAFileByTheCloser) {
+    auto closing = std::make_shared<CaptureBuffer>();
+    auto other = std::make_shared<CaptureBuffer>();
+    {
+        CaptureScope scope(closing);
+        std::fflush(stdout);
+        ASSERT_EQ(::close(STDOUT_FILENO), 0);
+        const int file = open_file();
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::dup2(file, STDOUT_FILENO), STDOUT_FILENO);
+        ::close(file);
+        std::printf("the closer's own\n");
+        std::thread([other] {
+            CaptureScope other_scope(other);
+            std::printf("another writer's\n");
+        }).join();
+        std::fflush(stdout);
+        put_back();
+        std::printf("captured once put back\n");
+    }
+    EXPECT_EQ(read_file(path_), "the closer's own\n");
+    EXPECT_EQ(other->contents(), "another writer's\n");
+    EXPECT_EQ(closing->contents(), "captured once put back\n");
 }
 
 TEST_F(StdoutChanges, PointedElsewhereByOneWriterStaysCapturedForTheOthers) {
