@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -18,13 +20,24 @@ namespace {
 struct Guarded {
     std::mutex mutex;
     bool armed = false;
+    // From the cases' start until the run has seen every one of them end.
+    bool cases_left_running = false;
+    void (*summary_hook)() = nullptr;
     std::uint64_t next_id = 1;
     std::map<std::uint64_t, std::string> running;
 };
 
-std::atomic<Guarded*> guarded_state{new Guarded};
+// Made on first use: a suite's own static objects may reach it while the
+// program starts.
+std::atomic<Guarded*> guarded_state{nullptr};
 
-Guarded& guarded() { return *guarded_state.load(); }
+Guarded& guarded() {
+    Guarded* state = guarded_state.load();
+    if (state != nullptr) return *state;
+    auto made = std::make_unique<Guarded>();
+    if (guarded_state.compare_exchange_strong(state, made.get())) return *made.release();
+    return *state;
+}
 
 // A child forked without exec that exits ends only itself: it has no run to
 // end, and the lock may have been held by a thread of its parent.
@@ -77,6 +90,7 @@ ExitGuard::ExitGuard() {
         return true;
     }();
     (void)registered;
+    platform::refuse_success_status(failure_status);
     Guarded& state = guarded();
     std::lock_guard lock(state.mutex);
     state.armed = true;
@@ -86,6 +100,57 @@ ExitGuard::~ExitGuard() {
     Guarded& state = guarded();
     std::lock_guard lock(state.mutex);
     state.armed = false;
+}
+
+void ExitGuard::cases_starting() {
+    Guarded& state = guarded();
+    std::lock_guard lock(state.mutex);
+    state.cases_left_running = true;
+}
+
+void ExitGuard::all_cases_ended() {
+    Guarded& state = guarded();
+    std::lock_guard lock(state.mutex);
+    state.cases_left_running = false;
+}
+
+void ExitGuard::verdict(int status) {
+    if (status == 0) platform::allow_success_status();
+}
+
+std::string skipped_exit_handlers_line() {
+    return "warning: tests were still running as the run ended, so exit handlers and static destructors do not "
+           "run\n";
+}
+
+void exit_after_run(int status) {
+    bool left_running = false;
+    {
+        Guarded& state = guarded();
+        std::lock_guard lock(state.mutex);
+        left_running = state.cases_left_running;
+    }
+    if (left_running) {
+        (void)platform::write_stderr(skipped_exit_handlers_line());
+        exit_flushed(status);
+    }
+    std::exit(status);
+}
+
+void call_before_summary(void (*hook)()) {
+    Guarded& state = guarded();
+    std::lock_guard lock(state.mutex);
+    state.summary_hook = hook;
+}
+
+void before_summary() {
+    void (*hook)() = nullptr;
+    {
+        Guarded& state = guarded();
+        std::lock_guard lock(state.mutex);
+        hook = state.summary_hook;
+    }
+    if (hook != nullptr) hook();
 }
 
 }  // namespace runner::engine
