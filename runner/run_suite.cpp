@@ -122,9 +122,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         if (platform::IoStatus saved = platform::save_whole_file(*options.xml_output_file, junit_document.text());
             !saved)
             return io_error_status(saved.error());
-    const int status = passed.value() ? 0 : failure_status;
-    exit_guard.verdict(status);
-    return status;
+    return exit_guard.verdict(passed.value() ? 0 : failure_status);
 }
 
 // Where the table of a listing or a run comes from: it points at a table

@@ -6,10 +6,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/engine/fatal_failure.hpp"
+#include "runner/engine/started_threads.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/exit_hooks.hpp"
 
@@ -20,6 +22,7 @@ namespace {
 struct Guarded {
     std::mutex mutex;
     bool armed = false;
+    bool passed = false;  // the run's verdict was success
     // From the cases' start until the run has seen every one of them end.
     bool cases_left_running = false;
     void (*summary_hook)() = nullptr;
@@ -46,10 +49,20 @@ void disarm_in_forked_child() { guarded_state.store(new Guarded); }
 void on_exit_during_run() {
     Guarded& state = guarded();
     std::vector<std::string> running;
+    bool armed = false;
+    bool passed = false;
     {
         std::lock_guard lock(state.mutex);
-        if (!state.armed) return;
+        armed = state.armed;
+        passed = std::exchange(state.passed, false);
         for (const auto& [id, name] : state.running) running.push_back(name);
+    }
+    if (!armed) {
+        // A thread a case started failed after the run passed: where the
+        // platform lets the process end with 0 after all (main returning it),
+        // it ends here instead, its failure already written.
+        if (passed && late_thread_failure_seen()) exit_flushed(failure_status);
+        return;
     }
     std::sort(running.begin(), running.end());
     std::string names;
@@ -114,8 +127,19 @@ void ExitGuard::all_cases_ended() {
     state.cases_left_running = false;
 }
 
-void ExitGuard::verdict(int status) {
-    if (status == 0) platform::allow_success_status();
+int ExitGuard::verdict(int status) {
+    if (status != 0) return status;
+    platform::allow_success_status();
+    // Read after the status is allowed again: a late failure that this misses
+    // refuses it once more after this point (started_threads.cpp).
+    if (late_thread_failure_seen()) {
+        platform::refuse_success_status(failure_status);
+        return failure_status;
+    }
+    Guarded& state = guarded();
+    std::lock_guard lock(state.mutex);
+    state.passed = true;
+    return 0;
 }
 
 std::string skipped_exit_handlers_line() {

@@ -44,8 +44,10 @@ public:
     void all_cases_ended();
 
     // The run's verdict, the status it ends with: 0 lets the process end with
-    // a success status again.
-    void verdict(int status);
+    // a success status again, unless a thread a case started has failed after
+    // its case was reported (started_threads.hpp). Returns the status the run
+    // ends with.
+    [[nodiscard]] int verdict(int status);
 };
 
 // The line written when the guard stops an exit; `running_names` lists the
