@@ -6,7 +6,8 @@
 // while the summary is about to be written: the run's thread waits there for
 // good, so the thread always ends the process at that moment. Without it the
 // thread only waits. VERDICT_STATIC_LOG names a file that a static object
-// writes as it is destroyed.
+// writes as it is destroyed; VERDICT_STATIC_END (exit, quick_exit or _exit)
+// makes that destructor end the process with status 0 once it has.
 
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ std::string env_or(const char* name, std::string fallback) {
     return value != nullptr ? std::string(value) : fallback;
 }
 
+void end_process(const std::string& how) {
+    if (how == "exit") std::exit(0);
+    if (how == "quick_exit") std::quick_exit(0);
+    if (how == "_exit") ::_exit(0);
+}
+
 // Destroyed with the process's static objects, as a suite's own log would be.
 struct StaticLog {
     std::string text;
@@ -34,8 +41,11 @@ struct StaticLog {
     ~StaticLog() {
         const std::string path = env_or("VERDICT_STATIC_LOG", "");
         if (path.empty()) return;
-        std::ofstream log(path, std::ios::binary | std::ios::trunc);
-        log << text;
+        {
+            std::ofstream log(path, std::ios::binary | std::ios::trunc);
+            log << text;
+        }
+        end_process(env_or("VERDICT_STATIC_END", ""));
     }
 };
 
@@ -51,12 +61,6 @@ struct SummaryGate {
 SummaryGate& gate() {
     static auto* made = new SummaryGate;
     return *made;
-}
-
-void end_process(const std::string& how) {
-    if (how == "exit") std::exit(0);
-    if (how == "quick_exit") std::quick_exit(0);
-    if (how == "_exit") ::_exit(0);
 }
 
 // Lets the thread go, then holds the run's thread where it stands for good.

@@ -68,6 +68,22 @@ TEST(Verdict, AFailedRunDestroysTheStaticObjectsAsAPassingRunDoes) {
     EXPECT_EQ(contents_of(log), "the suite's own log, written at its end\n");
 }
 
+// A static destructor that ends the process with 0 after a failed verdict
+// (exit from inside exit is how a careless one does it) leaves 101.
+TEST(Verdict, AStaticDestructorThatEndsTheProcessCannotMakeAFailedRunPass) {
+    for (const char* how : {"exit", "quick_exit", "_exit"}) {
+        SCOPED_TRACE(how);
+        TemporaryDirectory temp;
+        const std::filesystem::path log = temp.path() / "suite.log";
+        ChildResult result =
+            run_child(VERDICT_SUITE, one_worker, {{"VERDICT_STATIC_LOG", log.string()}, {"VERDICT_STATIC_END", how}});
+        EXPECT_EQ(result.status, 101);
+        EXPECT_EQ(result.err, "");
+        expect_equals_file(mask_varying(result.out), expected_dir + "/verdict_failed_run.txt");
+        EXPECT_EQ(contents_of(log), "the suite's own log, written at its end\n");
+    }
+}
+
 // A run that passes writes the log too, and ends with 0.
 TEST(Verdict, APassingRunEndsWithSuccessAndItsStaticObjectsDestroyed) {
     TemporaryDirectory temp;
