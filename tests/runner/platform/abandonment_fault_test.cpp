@@ -10,6 +10,7 @@
 #include <new>
 
 #include "runner/platform/abandonment.hpp"
+#include "tests/runner/platform/failing_allocation.hpp"
 
 namespace {
 
@@ -27,10 +28,9 @@ void* allocate(std::size_t size) {
     throw std::bad_alloc();
 }
 
-// Makes the calling thread's allocation after the next `allowed` ones fail, once.
-void fail_allocation_after(int allowed) { allocations_left = allowed; }
-
 }  // namespace
+
+void fail_allocation_after(int allowed) { allocations_left = allowed; }
 
 void* operator new(std::size_t size) { return allocate(size); }
 void* operator new[](std::size_t size) { return allocate(size); }
