@@ -58,6 +58,9 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
 int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
     // Start-up step 2 (platform/early_end.hpp): before any thread starts.
     platform::arm_early_end();
+    // A case, or a thread it left running, that calls exit or quick_exit ends
+    // the run as a failure, up to the verdict; no end gives success before it.
+    engine::ExitGuard exit_guard;
 
     // Before the reporter and the run state, which point into it, and ended after them.
     engine::RunTable rows(table);
@@ -96,12 +99,9 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         .case_settings = {.capture_output = !options.no_capture, .timing = options.timing},
     };
     engine::RunEventHandler handler(*reporter.value(), state);
-    platform::IoStatus driven = [&] {
-        // A case that calls exit or quick_exit ends the run as a failure.
-        engine::ExitGuard exit_guard;
-        return engine::drive_run(std::move(plan), seed, settings,
-                                 [&](const engine::RunEvent& event) { return handler.handle(event); });
-    }();
+    exit_guard.cases_starting();
+    platform::IoStatus driven = engine::drive_run(std::move(plan), seed, settings,
+                                                  [&](const engine::RunEvent& event) { return handler.handle(event); });
     if (!driven) return io_error_status(driven.error());
 
     auto elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
@@ -111,14 +111,18 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         engine::raise_fatal("internal error: " + std::to_string(reported) + " of " + std::to_string(state.total) +
                             " cases reported");
     // Only once every case has ended (platform/early_end.hpp).
-    if (reported == state.total) platform::end_run_leftovers();
+    if (reported == state.total) {
+        platform::end_run_leftovers();
+        exit_guard.all_cases_ended();
+    }
+    engine::before_summary();
     Result<bool, platform::IoError> passed = handler.finish(elapsed);
     if (!passed) return io_error_status(passed.error());
     if (options.xml_output_file)
         if (platform::IoStatus saved = platform::save_whole_file(*options.xml_output_file, junit_document.text());
             !saved)
             return io_error_status(saved.error());
-    return passed.value() ? 0 : failure_status;
+    return exit_guard.verdict(passed.value() ? 0 : failure_status);
 }
 
 // Where the table of a listing or a run comes from: it points at a table
@@ -171,7 +175,7 @@ int enter(const std::vector<std::string>& arguments, const TableSource& table_fo
 void exit_unless_passed(int status) {
     // The run's own end (platform/early_end.hpp) must not win the race with an interruption's.
     platform::yield_to_interruption();
-    if (status != 0) engine::exit_flushed(status);
+    if (status != 0) engine::exit_after_run(status);
 }
 
 }  // namespace

@@ -19,6 +19,20 @@ using ThreadStartHook = std::function<void()> (*)();
 // inherit anything.
 void on_every_thread_start(ThreadStartHook hook);
 
+// Called, as a ThreadStartHook is, on a thread that is starting another one.
+// The function it returns runs on the new thread in place of the thread's own
+// function, after what the ThreadStartHook handed over, and is given that
+// function as `body` to call: so it can hold something for the body's whole
+// run and catch what the body raises, the thread's own function then
+// returning there. An empty one leaves the thread's function as it is.
+using ThreadBody = std::function<void(const std::function<void()>& body)>;
+using ThreadBodyHook = ThreadBody (*)();
+
+// Calls `hook` at the start of every thread created from now on; null stops
+// that. Nothing is called where the platform lets the runner take no part in
+// thread creation (see on_every_thread_start).
+void on_every_thread_body(ThreadBodyHook hook);
+
 // Calls `handler` in the child of every fork from now on, on its only thread,
 // before fork returns there: a child forked without exec must let go of what
 // the parent's threads held (their locks may be held for good). Where the

@@ -15,6 +15,7 @@
 #include "runner/engine/outcome_rules.hpp"
 #include "runner/engine/recorded_failures.hpp"
 #include "runner/engine/section_runs.hpp"
+#include "runner/engine/started_threads.hpp"
 #include "runner/engine/timing.hpp"
 #include "runner/platform/cxx_abi.hpp"
 
@@ -122,6 +123,17 @@ std::optional<RaisedValue> call_entry(const CaseDescriptor& descriptor, Bencher*
     return failed.size() == 1 ? std::move(failed.front()) : all;
 }
 
+// What the case raised, with the failures of the threads it started after
+// it: a case whose threads failed has failed, whatever it raised itself.
+std::optional<RaisedValue> with_thread_failures(std::optional<RaisedValue> raised,
+                                                const std::vector<std::string>& thread_failures) {
+    if (thread_failures.empty()) return raised;
+    if (!raised) raised = RaisedValue{std::string(), {}};
+    if (!raised->text) return raised;
+    for (const std::string& message : thread_failures) *raised->text += (raised->text->empty() ? "" : "\n") + message;
+    return raised;
+}
+
 }  // namespace
 
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
@@ -136,12 +148,14 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     RunningCaseMark running(descriptor.name);
+    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
 
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;
     std::optional<Duration> exec_time;
     {
         capture::CaptureScope scope(buffer);
+        CaseThreadLink threads(thread_failures);
         auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] {
             if (settings.timing)
@@ -152,16 +166,21 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
         } catch (platform::ThreadEndUnwind&) {
             write_failure_text(thread_end_message, case_location(descriptor));
             elapsed();
-            CaseOutcome outcome = outcome_for(descriptor, RaisedValue{std::string(thread_end_message), {}});
+            CaseOutcome outcome = outcome_for(
+                descriptor,
+                with_thread_failures(RaisedValue{std::string(thread_end_message), {}}, thread_failures->settle()));
             send(CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time,
                             buffer ? buffer->take() : ""});
             throw;
         }
         elapsed();
     }
+    raised = with_thread_failures(std::move(raised), thread_failures->settle());
 
     // A skipped case is ignored whatever it was expected to do, and reported
-    // as one that did not run is, without a time.
+    // as one that did not run is, without a time; unless a thread it started
+    // failed, as failed checks before a skip fail the case.
+    if (raised) skipped.reset();
     if (skipped) {
         send(CaseReport{run_case.id, run_case.descriptor, Ignored{std::move(skipped)}, std::nullopt,
                         buffer ? buffer->take() : ""});
@@ -180,12 +199,16 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
+    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;
     {
         capture::CaptureScope scope(buffer);
+        CaseThreadLink threads(thread_failures);
         raised = call_entry(descriptor, &bencher, skipped);
     }
+    raised = with_thread_failures(std::move(raised), thread_failures->settle());
+    if (raised) skipped.reset();
     CaseOutcome outcome = Failed{};
     if (skipped) {
         outcome = Ignored{std::move(skipped)};

@@ -4,6 +4,7 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/recorded_failures.hpp"
 #include "runner/engine/scoped_context.hpp"
+#include "runner/engine/started_threads.hpp"
 #include "runner/vocabulary/text_diff.hpp"
 
 namespace runner::engine {
@@ -51,14 +52,24 @@ RecordedFailures* RecordedFailures::current() { return current_record; }
 
 void raise_failure(std::string message, SourceLocation where) {
     message += SectionRuns::path_line() + ScopedContext::lines();
-    write_failure_text(message, check_location_text(where));
+    const std::string location = check_location_text(where);
+    write_failure_text(message, location);
+    // On a thread the case started, the case learns of it here: the raised
+    // value itself ends only that thread's function.
+    (void)record_on_started_thread(message, location);
     throw CaseFailure{std::move(message), where};
 }
 
 void record_failure(std::string message, SourceLocation where) {
-    if (current_record == nullptr) raise_failure(std::move(message), where);
     message += SectionRuns::path_line() + ScopedContext::lines();
-    write_failure_text(message, check_location_text(where));
+    const std::string location = check_location_text(where);
+    if (current_record == nullptr) {
+        write_failure_text(message, location);
+        if (record_on_started_thread(message, location)) return;
+        // No case to record into: raised, so that no failure goes unseen.
+        throw CaseFailure{std::move(message), where};
+    }
+    write_failure_text(message, location);
     current_record->add(std::move(message));
 }
 

@@ -40,13 +40,15 @@ struct CaseSkip {
 
 // Writes the failure text for `message` raised at `where` (into the raising
 // thread's capture buffer, else to standard error) and raises CaseFailure.
+// On a thread a case started, the case's failure is recorded first: the
+// raised value only ends that thread's function (engine/started_threads.hpp).
 [[noreturn]] void raise_failure(std::string message, SourceLocation where);
 
 // The failure of a non-fatal check: writes the failure text as raise_failure
-// does and records the failure for the case running on this thread, which
-// goes on and fails at its end. On a thread that runs no case (one the case
-// started, say) there is nothing to record into, and it raises as
-// raise_failure does, so that no failure goes unseen.
+// does and records the failure for the case running on this thread, or for
+// the case that started this thread, which goes on and fails at its end. On
+// a thread that belongs to no case there is nothing to record into, and it
+// raises as raise_failure does, so that no failure goes unseen.
 void record_failure(std::string message, SourceLocation where);
 
 // Ends the case with `message`.

@@ -35,7 +35,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    explicit Home(std::filesystem::path path);
+    Home(std::filesystem::path path, AbandonUndo removal);
     std::filesystem::path path_;
     AbandonUndo removal_;
 };

@@ -47,11 +47,15 @@ void AbandonRegistry::enter_step() {
         ++*depth;
         return;
     }
+    // Made before the step is counted: an allocation that fails must leave
+    // no step counted that nobody will leave, or an abandonment would wait
+    // for it for ever.
+    auto held = std::make_unique<HeldSteps>(HeldSteps{this, 1, held_steps});
     std::unique_lock lock(mutex_);
     // Once abandoning, the process is about to end; this thread waits for it.
     changed_.wait(lock, [this] { return !abandoning_; });
     ++steps_;
-    held_steps = new HeldSteps{this, 1, held_steps};
+    held_steps = held.release();
 }
 
 void AbandonRegistry::leave_step() {
@@ -67,10 +71,17 @@ void AbandonRegistry::leave_step() {
 std::uint64_t AbandonRegistry::add(std::function<void()> undo, const std::optional<Leftover>& leftover) {
     // Outside the lock: the watchdog may be slow to take its messages.
     std::uint64_t watchdog_id = leftover ? watch_leftover(*leftover) : 0;
-    std::lock_guard lock(mutex_);
-    std::uint64_t id = next_id_++;
-    undos_.emplace(id, Registered{std::move(undo), watchdog_id});
-    return id;
+    try {
+        std::lock_guard lock(mutex_);
+        std::uint64_t id = next_id_++;
+        undos_.emplace(id, Registered{std::move(undo), watchdog_id});
+        return id;
+    } catch (...) {
+        // Not registered here, so not with the watchdog either: its owner
+        // fails to make the thing it was about to make.
+        unwatch_leftover(watchdog_id);
+        throw;
+    }
 }
 
 void AbandonRegistry::remove(std::uint64_t id) {

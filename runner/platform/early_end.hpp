@@ -17,12 +17,12 @@
 //    exit guard (engine/exit_guard.hpp) around the cases.
 //
 // The ways a run ends, and the path each takes:
-// - a verdict of success: once every case has ended, end_run_leftovers();
-//   then, past an interruption under way (yield_to_interruption), the
-//   process leaves as any program does.
+// - a verdict, once every case has ended: end_run_leftovers(); then, past an
+//   interruption under way (yield_to_interruption), the process leaves as
+//   any program does, through exit, with 0 or with the failure's status.
 // - fail-fast while cases still run, a report or log line that cannot be
-//   written, a fatal failure of the runner, a case that calls exit or
-//   quick_exit (the exit guard), or a failed verdict: end_early().
+//   written, a fatal failure of the runner, or a case that calls exit or
+//   quick_exit before the verdict (the exit guard): end_early().
 // - an interrupting signal (Ctrl-C, a console control event on Windows): the
 //   same undoing, on the watch's own thread, then the process ends by that
 //   signal; nothing is flushed, as a signal's default effect flushes nothing.

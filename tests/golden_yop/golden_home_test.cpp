@@ -151,6 +151,30 @@ TEST(GoldenHome, ATakenNameIsDrawnAgain) {
     EXPECT_TRUE(std::filesystem::is_directory(created.value()));
 }
 
+// Whoever undoes a home learns of its path before the folder exists, so that
+// no moment has a folder nobody would remove; a taken name's claim is dropped
+// before the next name is tried.
+TEST(GoldenHome, EachNameIsClaimedBeforeItsFolderIsMade) {
+    ScratchTempDir temp;
+    std::filesystem::create_directory(temp.path() / ".tmpTAKEN1");
+    std::vector<std::string> names = {".tmpTAKEN1", ".tmpfresh2"};
+    std::size_t next = 0;
+    std::vector<std::string> claims;
+    auto created = runner::golden::internal::create_home_dir(
+        temp.path(), [&] { return names.at(next++); },
+        [&](const std::filesystem::path& path) {
+            if (path.empty()) {
+                claims.push_back("dropped");
+                return;
+            }
+            claims.push_back(path.filename().string() +
+                             (path.filename() != ".tmpTAKEN1" && std::filesystem::exists(path) ? " (exists)" : ""));
+        });
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created.value(), temp.path() / ".tmpfresh2");
+    EXPECT_EQ(claims, (std::vector<std::string>{".tmpTAKEN1", "dropped", ".tmpfresh2"}));
+}
+
 TEST(GoldenHome, GivesUpAfter65536TakenNamesWithTheTooManyFilesError) {
     ScratchTempDir temp;
     std::filesystem::create_directory(temp.path() / ".tmpTAKEN1");

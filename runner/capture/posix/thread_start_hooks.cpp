@@ -14,6 +14,7 @@ namespace runner::capture {
 namespace {
 
 std::atomic<ThreadStartHook> installed_hook{nullptr};
+std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
@@ -26,24 +27,31 @@ CreateThread next_create_thread() {
 
 struct HandedOver {
     std::function<void()> first;
+    ThreadBody body;
     void* (*routine)(void*);
     void* argument;
 };
 
 void* run_handed_over(void* raw) {
     std::unique_ptr<HandedOver> handed(static_cast<HandedOver*>(raw));
-    handed->first();
+    if (handed->first) handed->first();
     void* (*routine)(void*) = handed->routine;
     void* argument = handed->argument;
+    ThreadBody body = std::move(handed->body);
     // Freed before the thread's own function runs, which may end the thread
     // with pthread_exit and never come back here.
     handed.reset();
-    return routine(argument);
+    if (!body) return routine(argument);
+    void* result = nullptr;
+    body([&] { result = routine(argument); });
+    return result;
 }
 
 }  // namespace
 
 void on_every_thread_start(ThreadStartHook hook) { installed_hook.store(hook); }
+
+void on_every_thread_body(ThreadBodyHook hook) { installed_body_hook.store(hook); }
 
 void on_fork_child(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 
@@ -71,11 +79,13 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     const CreateThread create = next_create_thread();
     if (create == nullptr) return EAGAIN;
     const ThreadStartHook hook = installed_hook.load();
-    if (hook == nullptr) return create(thread, attributes, routine, argument);
+    const ThreadBodyHook body_hook = installed_body_hook.load();
+    if (hook == nullptr && body_hook == nullptr) return create(thread, attributes, routine, argument);
     try {
-        std::function<void()> first = hook();
-        if (!first) return create(thread, attributes, routine, argument);
-        auto handed = std::make_unique<HandedOver>(HandedOver{std::move(first), routine, argument});
+        std::function<void()> first = hook != nullptr ? hook() : std::function<void()>();
+        ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
+        if (!first && !body) return create(thread, attributes, routine, argument);
+        auto handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});
         const int error = create(thread, attributes, run_handed_over, handed.get());
         if (error == 0) (void)handed.release();
         return error;

@@ -38,12 +38,14 @@ DWORD attachment_slot() {
 }
 
 std::atomic<ThreadStartHook> installed_hook{nullptr};
+std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThreadFunction = decltype(&::CreateThread);
 CreateThreadFunction original_create_thread = nullptr;
 
 struct HandedOver {
     std::function<void()> first;
+    ThreadBody body;
     LPTHREAD_START_ROUTINE routine;
     void* argument;
 };
@@ -51,16 +53,20 @@ struct HandedOver {
 DWORD WINAPI run_handed_over(void* raw) {
     std::unique_ptr<HandedOver> handed(static_cast<HandedOver*>(raw));
     try {
-        handed->first();
+        if (handed->first) handed->first();
     } catch (...) {
         // The thread runs without what was handed over, as if started before the hook.
     }
     const LPTHREAD_START_ROUTINE routine = handed->routine;
     void* argument = handed->argument;
+    ThreadBody body = std::move(handed->body);
     // Freed before the thread's own function runs, which may end the thread
     // with ExitThread and never come back here.
     handed.reset();
-    return routine(argument);
+    if (!body) return routine(argument);
+    DWORD result = 0;
+    body([&] { result = routine(argument); });
+    return result;
 }
 
 // Every module's CreateThread comes here, the C runtime's _beginthreadex (and
@@ -70,13 +76,15 @@ DWORD WINAPI run_handed_over(void* raw) {
 HANDLE WINAPI create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
                             void* argument, DWORD flags, DWORD* thread_id) {
     const ThreadStartHook hook = installed_hook.load();
-    if (hook == nullptr || routine == nullptr)
+    const ThreadBodyHook body_hook = installed_body_hook.load();
+    if ((hook == nullptr && body_hook == nullptr) || routine == nullptr)
         return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
     std::unique_ptr<HandedOver> handed;
     try {
-        std::function<void()> first = hook();
-        if (!first) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
-        handed = std::make_unique<HandedOver>(HandedOver{std::move(first), routine, argument});
+        std::function<void()> first = hook != nullptr ? hook() : std::function<void()>();
+        ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
+        if (!first && !body) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
+        handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});
     } catch (...) {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -103,16 +111,27 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
 
 // CreateThread is redirected in every module's import table once a hook is
 // first installed, and stays so: with no hook it passes each call on as is.
+namespace {
+
+void redirect_thread_creation() {
+    static const bool redirected = [] {
+        original_create_thread =
+            reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
+        return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
+    }();
+    (void)redirected;
+}
+
+}  // namespace
+
 void on_every_thread_start(ThreadStartHook hook) {
-    if (hook != nullptr) {
-        static const bool redirected = [] {
-            original_create_thread =
-                reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
-            return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
-        }();
-        (void)redirected;
-    }
+    if (hook != nullptr) redirect_thread_creation();
     installed_hook.store(hook);
+}
+
+void on_every_thread_body(ThreadBodyHook hook) {
+    if (hook != nullptr) redirect_thread_creation();
+    installed_body_hook.store(hook);
 }
 
 void on_fork_child(void (* /*handler*/)()) {}

@@ -20,7 +20,11 @@ std::string random_home_name();
 // not taken, trying at most 65536 names; `base` itself is not made. Any error
 // other than a taken name ends the search at once. When every name was taken
 // the error is AlreadyExists, "too many temporary files exist", naming `base`.
-Result<std::filesystem::path, IoError> create_home_dir(const std::filesystem::path& base,
-                                                       const std::function<std::string()>& next_name);
+// `claim`, when given, is called with each path before its folder is made
+// (whoever must undo the folder registers it then, with no window after it
+// exists), and with an empty path once a path is not made after all.
+Result<std::filesystem::path, IoError> create_home_dir(
+    const std::filesystem::path& base, const std::function<std::string()>& next_name,
+    const std::function<void(const std::filesystem::path&)>& claim = {});
 
 }  // namespace runner::golden::internal

@@ -227,9 +227,15 @@ Result<Child, IoError> Child::spawn(const Command& command) {
     int spawned = abandon_safe([&] {
         int e =
             ::posix_spawnp(&state->pid, program.c_str(), setup.actions(), setup.attributes(), argv.data(), envp.data());
-        if (e == 0)
+        if (e != 0) return e;
+        try {
             state->end_group =
                 AbandonUndo([group = state->pid] { end_process_group(group); }, Leftover::process_group(state->pid));
+        } catch (...) {
+            // A group nobody would end: ended at once, and the start fails.
+            if (!end_process_group(state->pid)) reap(state->pid);
+            throw;
+        }
         return e;
     });
     environment_unchanged.unlock();

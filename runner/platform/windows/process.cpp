@@ -420,10 +420,18 @@ Result<Child, IoError> Child::spawn(const Command& command) {
         }
         if (!created) return;
         if (state->job.valid() && !::AssignProcessToJobObject(state->job.get(), started.hProcess)) state->job.reset();
-        state->end_group = AbandonUndo([job = state->job.get(), process = started.hProcess] {
-            terminate_group(job, process);
-            await_group_end(job, process);
-        });
+        try {
+            state->end_group = AbandonUndo([job = state->job.get(), process = started.hProcess] {
+                terminate_group(job, process);
+                await_group_end(job, process);
+            });
+        } catch (...) {
+            // A child nobody would end, still suspended: ended at once, and the start fails.
+            ::TerminateProcess(started.hProcess, 1);
+            ::CloseHandle(started.hThread);
+            ::CloseHandle(started.hProcess);
+            throw;
+        }
     });
     if (!created) return Err{IoError::from_os(static_cast<int>(create_error))};
     ::ResumeThread(started.hThread);
