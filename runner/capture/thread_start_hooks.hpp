@@ -19,6 +19,13 @@ using ThreadStartHook = std::function<void()> (*)();
 // inherit anything.
 void on_every_thread_start(ThreadStartHook hook);
 
+// Calls `hook` too at the start of every thread created from now on, after
+// the hook of on_every_thread_start, for the rest of the process: for a
+// component that hands something of its own to new threads beside what the
+// capture hands over. Returns false, installing nothing, once four are
+// installed.
+bool also_on_every_thread_start(ThreadStartHook hook);
+
 // Calls `handler` in the child of every fork from now on, on its only thread,
 // before fork returns there: a child forked without exec must let go of what
 // the parent's threads held (their locks may be held for good). Where the

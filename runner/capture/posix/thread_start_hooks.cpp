@@ -1,19 +1,17 @@
 #include <dlfcn.h>
 #include <pthread.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 
 namespace runner::capture {
 namespace {
-
-std::atomic<ThreadStartHook> installed_hook{nullptr};
 
 using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 
@@ -43,7 +41,9 @@ void* run_handed_over(void* raw) {
 
 }  // namespace
 
-void on_every_thread_start(ThreadStartHook hook) { installed_hook.store(hook); }
+void on_every_thread_start(ThreadStartHook hook) { set_main_start_hook(hook); }
+
+bool also_on_every_thread_start(ThreadStartHook hook) { return add_start_hook(hook); }
 
 void on_fork_child(void (*handler)()) { ::pthread_atfork(nullptr, nullptr, handler); }
 
@@ -70,10 +70,8 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     using namespace runner::capture;
     const CreateThread create = next_create_thread();
     if (create == nullptr) return EAGAIN;
-    const ThreadStartHook hook = installed_hook.load();
-    if (hook == nullptr) return create(thread, attributes, routine, argument);
     try {
-        std::function<void()> first = hook();
+        std::function<void()> first = start_function();
         if (!first) return create(thread, attributes, routine, argument);
         auto handed = std::make_unique<HandedOver>(HandedOver{std::move(first), routine, argument});
         const int error = create(thread, attributes, run_handed_over, handed.get());

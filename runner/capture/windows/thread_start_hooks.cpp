@@ -2,12 +2,12 @@
 #define NOMINMAX
 #include <windows.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/capture/windows/import_redirection.hpp"
 #include "runner/platform/windows/system_function.hpp"
@@ -36,8 +36,6 @@ DWORD attachment_slot() {
     }();
     return slot;
 }
-
-std::atomic<ThreadStartHook> installed_hook{nullptr};
 
 using CreateThreadFunction = decltype(&::CreateThread);
 CreateThreadFunction original_create_thread = nullptr;
@@ -69,12 +67,10 @@ DWORD WINAPI run_handed_over(void* raw) {
 // its own record of the thread.
 HANDLE WINAPI create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
                             void* argument, DWORD flags, DWORD* thread_id) {
-    const ThreadStartHook hook = installed_hook.load();
-    if (hook == nullptr || routine == nullptr)
-        return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
+    if (routine == nullptr) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
     std::unique_ptr<HandedOver> handed;
     try {
-        std::function<void()> first = hook();
+        std::function<void()> first = start_function();
         if (!first) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
         handed = std::make_unique<HandedOver>(HandedOver{std::move(first), routine, argument});
     } catch (...) {
@@ -101,18 +97,29 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     kept->push_back(std::move(object));
 }
 
+namespace {
+
 // CreateThread is redirected in every module's import table once a hook is
 // first installed, and stays so: with no hook it passes each call on as is.
+void redirect_thread_creation() {
+    static const bool redirected = [] {
+        original_create_thread =
+            reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
+        return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
+    }();
+    (void)redirected;
+}
+
+}  // namespace
+
 void on_every_thread_start(ThreadStartHook hook) {
-    if (hook != nullptr) {
-        static const bool redirected = [] {
-            original_create_thread =
-                reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
-            return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
-        }();
-        (void)redirected;
-    }
-    installed_hook.store(hook);
+    if (hook != nullptr) redirect_thread_creation();
+    set_main_start_hook(hook);
+}
+
+bool also_on_every_thread_start(ThreadStartHook hook) {
+    if (hook != nullptr) redirect_thread_creation();
+    return add_start_hook(hook);
 }
 
 void on_fork_child(void (* /*handler*/)()) {}
