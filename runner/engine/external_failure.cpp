@@ -55,7 +55,7 @@ bool report_external_failure(ExternalFailure failure) {
     RecordedFailures* running = RecordedFailures::current();
     const RecordedFailures::Remote* remote = running == nullptr ? started_for : nullptr;
     static const std::string unknown_case_location = "(unknown position)";
-    const std::string& case_location = running != nullptr ? running->case_location()
+    const std::string& case_location = running != nullptr  ? running->case_location()
                                        : remote != nullptr ? remote->case_location()
                                                            : unknown_case_location;
     // Line feeds around the message would leave empty lines in the failure text.

@@ -35,12 +35,16 @@ TEST(MockSuite, EachMockFailureFailsItsCaseWithGoogleMocksTextInEveryFormat) {
     const std::vector<SuiteRun> runs = {
         {"listed", {"--list"}, 0, "mock_list.txt"},
         {"pretty run", {"--test-threads", "1"}, 101, "mock_run.txt"},
-        {"every case's output beside its failures", {"--test-threads", "1", "--show-output"}, 101,
+        {"every case's output beside its failures",
+         {"--test-threads", "1", "--show-output"},
+         101,
          "mock_run_show_output.txt"},
         {"terse run", {"--format", "terse", "--test-threads", "1"}, 101, "mock_terse.txt"},
         {"JSON run", json, 101, "mock_json.txt"},
         {"JUnit run", junit, 101, "mock_junit.txt"},
-        {"a case that meets its expectations alone passes", {"--exact", "met_expectations_pass"}, 0,
+        {"a case that meets its expectations alone passes",
+         {"--exact", "met_expectations_pass"},
+         0,
          "mock_met_alone.txt"},
     };
     for (const SuiteRun& run : runs) {

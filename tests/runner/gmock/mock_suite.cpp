@@ -82,6 +82,19 @@ RUNNER_CASE(failure_on_a_thread_the_case_started_fails_the_case) {
     }).join();
 }
 
+RUNNER_CASE(fatal_assertion_on_a_started_thread_ends_only_its_function) {
+    std::thread([] {
+        ASSERT_TRUE(1 > 2);
+        std::printf("not reached\n");
+    }).join();
+    std::printf("the case goes on after its thread\n");
+}
+
+RUNNER_CASE(uninteresting_call_of_a_plain_mock_only_warns) {
+    MockTurtle turtle;
+    turtle.pen_down();
+}
+
 RUNNER_CASE(fatal_assertion_ends_the_case) {
     ASSERT_EQ(1 + 1, 3) << "arithmetic";
     std::printf("not reached\n");
