@@ -21,11 +21,18 @@ public:
     virtual int heading() const = 0;
 };
 
+// A result that GoogleMock has no default value for.
+struct Position {
+    explicit Position(int at) : x(at) {}
+    int x;
+};
+
 class MockTurtle : public Turtle {
 public:
     MOCK_METHOD(void, pen_down, (), (override));
     MOCK_METHOD(void, forward, (int distance), (override));
     MOCK_METHOD(int, heading, (), (const, override));
+    MOCK_METHOD(Position, position, (), (const));
 };
 
 void draw_line(Turtle& turtle, int length) {
@@ -93,6 +100,12 @@ RUNNER_CASE(fatal_assertion_on_a_started_thread_ends_only_its_function) {
 RUNNER_CASE(uninteresting_call_of_a_plain_mock_only_warns) {
     MockTurtle turtle;
     turtle.pen_down();
+}
+
+RUNNER_CASE(call_without_a_result_to_return_ends_the_case) {
+    MockTurtle turtle;
+    EXPECT_CALL(turtle, position());
+    std::printf("x is %d\n", turtle.position().x);
 }
 
 RUNNER_CASE(fatal_assertion_ends_the_case) {
