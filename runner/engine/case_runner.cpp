@@ -43,8 +43,8 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 
 // The value of a case that ended with failed non-fatal checks, whose texts
 // were written when they failed: their messages, one a line.
-std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
-    const std::vector<std::string> messages = recorded.messages();
+std::optional<RaisedValue> recorded_value(RecordedFailures& recorded) {
+    const std::vector<std::string> messages = recorded.finish();
     if (messages.empty()) return std::nullopt;
     std::string text;
     for (const std::string& message : messages) text += (text.empty() ? "" : "\n") + message;

@@ -81,6 +81,12 @@ std::vector<std::string> RecordedFailures::messages() const {
     return state_->messages;
 }
 
+std::vector<std::string> RecordedFailures::finish() {
+    std::lock_guard hold(state_->lock);
+    state_->open = false;
+    return std::move(state_->messages);
+}
+
 const std::string& RecordedFailures::case_location() const { return state_->case_location; }
 
 RecordedFailures* RecordedFailures::current() { return current_record; }

@@ -40,6 +40,11 @@ public:
     // The messages in the order they were recorded.
     std::vector<std::string> messages() const;
 
+    // The messages, as the case ends: from now on the threads it started
+    // record nothing here (Remote::add is false), so that none is told its
+    // failure counted after the case's outcome was settled.
+    std::vector<std::string> finish();
+
     const std::string& case_location() const;
 
     Remote remote() const { return Remote(state_); }

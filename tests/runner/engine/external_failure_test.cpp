@@ -82,10 +82,12 @@ TEST(ExternalFailure, ThreadsTheCaseStartedRecordIntoItUntilItEnds) {
         });
         late = report_late.get_future();
         outlives_the_case = std::thread(std::move(report_late));
-        recorded = failures.messages();
+        // As the case runner takes them at the case's end.
+        recorded = failures.finish();
+        case_ended.set_value();
+        outlives_the_case.join();
+        EXPECT_EQ(failures.messages(), std::vector<std::string>{});
     }
-    case_ended.set_value();
-    outlives_the_case.join();
     (void)testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fatal_returned);
     EXPECT_EQ(recorded, (std::vector<std::string>{"from the thread", "from its thread", "fatal"}));
