@@ -62,9 +62,6 @@ TEST(ExternalFailure, ThreadsTheCaseStartedRecordIntoItUntilItEnds) {
     testing::internal::CaptureStderr();
     std::vector<std::string> recorded;
     bool fatal_returned = false;
-    std::promise<void> case_ended;
-    std::future<bool> late = std::async(std::launch::deferred, [] { return true; });
-    std::thread outlives_the_case;
     {
         RecordedFailures failures(case_location);
         std::thread([&] {
@@ -76,22 +73,25 @@ TEST(ExternalFailure, ThreadsTheCaseStartedRecordIntoItUntilItEnds) {
                 fatal_returned = report_external_failure({.message = "fatal", .file = "", .line = 0, .fatal = true});
             }).join();
         }).join();
+        // A thread that reports only once the case has taken its failures, as
+        // the case runner does at the case's end.
+        std::promise<void> case_ended;
         std::packaged_task<bool()> report_late([ended = case_ended.get_future()] {
             ended.wait();
             return report_external_failure({.message = "after the case", .file = "", .line = 0});
         });
-        late = report_late.get_future();
-        outlives_the_case = std::thread(std::move(report_late));
-        // As the case runner takes them at the case's end.
+        std::future<bool> late = report_late.get_future();
+        std::thread outlives_the_case(std::move(report_late));
         recorded = failures.finish();
         case_ended.set_value();
         outlives_the_case.join();
+        EXPECT_FALSE(late.get()) << "a failure after its case ended reached it";
         EXPECT_EQ(failures.messages(), std::vector<std::string>{});
     }
     (void)testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fatal_returned);
     EXPECT_EQ(recorded, (std::vector<std::string>{"from the thread", "from its thread", "fatal"}));
-    EXPECT_FALSE(late.get()) << "a failure after its case ended reached it";
 }
+
 }  // namespace
 }  // namespace runner::engine
