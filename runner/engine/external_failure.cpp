@@ -1,9 +1,13 @@
 #include "runner/engine/external_failure.hpp"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "runner/capture/thread_start_hooks.hpp"
@@ -13,32 +17,61 @@
 #include "runner/engine/scoped_context.hpp"
 #include "runner/engine/section_runs.hpp"
 #include "runner/platform/path_text.hpp"
+#include "runner/platform/thread.hpp"
 
 namespace runner::engine {
 namespace {
 
-// The case's collection on a thread the case started: a plain pointer to the
-// copy that the thread keeps until it ends (see HandedOverCase).
-thread_local const RecordedFailures::Remote* started_for = nullptr;
+// The cases of the threads that cases started, by thread id, each entry
+// removed as its thread ends. A table rather than a thread_local: the
+// hand-over runs first on a new thread, where some C++ runtimes
+// (mingw-w64's) have not yet set up the thread's own thread_local values.
+// Never destroyed, as threads may end after the program's static objects.
+struct StartedThreads {
+    std::mutex lock;
+    std::unordered_map<std::uint64_t, RecordedFailures::Remote> cases;
+};
 
+StartedThreads& started_threads() {
+    static StartedThreads* const threads = new StartedThreads;
+    return *threads;
+}
+
+std::optional<RecordedFailures::Remote> started_by_case() {
+    StartedThreads& threads = started_threads();
+    std::lock_guard hold(threads.lock);
+    auto found = threads.cases.find(platform::current_thread_id());
+    if (found == threads.cases.end()) return std::nullopt;
+    return found->second;
+}
+
+// A started thread's entry, which it keeps until it ends.
 struct HandedOverCase {
-    RecordedFailures::Remote remote;
+    explicit HandedOverCase(std::uint64_t id) : thread(id) {}
+    HandedOverCase(const HandedOverCase&) = delete;
+    HandedOverCase& operator=(const HandedOverCase&) = delete;
 
-    // Let go of before the copy goes, so that a failure reported later in
-    // the thread's end finds no case rather than freed memory.
+    const std::uint64_t thread;
+
     ~HandedOverCase() {
-        if (started_for == &remote) started_for = nullptr;
+        StartedThreads& threads = started_threads();
+        std::lock_guard hold(threads.lock);
+        threads.cases.erase(thread);
     }
 };
 
 std::function<void()> hand_over_case() {
     const RecordedFailures* running = RecordedFailures::current();
-    if (running == nullptr && started_for == nullptr) return {};
-    RecordedFailures::Remote remote = running != nullptr ? running->remote() : *started_for;
-    return [remote = std::move(remote)] {
-        auto kept = std::make_shared<HandedOverCase>(HandedOverCase{remote});
-        started_for = &kept->remote;
-        capture::keep_until_thread_ends(std::move(kept));
+    std::optional<RecordedFailures::Remote> remote = running != nullptr ? running->remote() : started_by_case();
+    if (!remote) return {};
+    return [remote = std::move(*remote)] {
+        const std::uint64_t thread = platform::current_thread_id();
+        {
+            StartedThreads& threads = started_threads();
+            std::lock_guard hold(threads.lock);
+            threads.cases.insert_or_assign(thread, remote);
+        }
+        capture::keep_until_thread_ends(std::make_shared<HandedOverCase>(thread));
     };
 }
 
@@ -53,11 +86,12 @@ std::string failure_location(const ExternalFailure& failure, const std::string& 
 
 bool report_external_failure(ExternalFailure failure) {
     RecordedFailures* running = RecordedFailures::current();
-    const RecordedFailures::Remote* remote = running == nullptr ? started_for : nullptr;
+    const std::optional<RecordedFailures::Remote> remote =
+        running == nullptr ? started_by_case() : std::optional<RecordedFailures::Remote>();
     static const std::string unknown_case_location = "(unknown position)";
-    const std::string& case_location = running != nullptr  ? running->case_location()
-                                       : remote != nullptr ? remote->case_location()
-                                                           : unknown_case_location;
+    const std::string& case_location = running != nullptr ? running->case_location()
+                                       : remote           ? remote->case_location()
+                                                          : unknown_case_location;
     // Line feeds around the message would leave empty lines in the failure text.
     std::string message = std::move(failure.message);
     message.erase(0, message.find_first_not_of('\n'));
@@ -70,7 +104,7 @@ bool report_external_failure(ExternalFailure failure) {
         running->add(std::move(message));
         return true;
     }
-    return remote != nullptr && remote->add(std::move(message));
+    return remote && remote->add(std::move(message));
 }
 
 void pass_case_to_new_threads() {

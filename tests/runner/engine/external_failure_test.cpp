@@ -26,7 +26,7 @@ TEST(ExternalFailure, RecordedIntoTheRunningCaseWithoutTheLineFeedsAroundIt) {
     {
         RecordedFailures failures(case_location);
         EXPECT_TRUE(report_external_failure({.message = "\nUnexpected call.\n", .file = "", .line = 0}));
-        EXPECT_TRUE(report_external_failure({.message = "Value of: x\n", .file = "tests/mock_suite.cpp", .line = 30}));
+        EXPECT_TRUE(report_external_failure({.message = "Value of: x\n", .file = "mock_suite.cpp", .line = 30}));
         recorded = failures.messages();
     }
     const std::string written = testing::internal::GetCapturedStderr();
@@ -34,7 +34,7 @@ TEST(ExternalFailure, RecordedIntoTheRunningCaseWithoutTheLineFeedsAroundIt) {
     // Without a position of its own a failure is shown at the case's.
     EXPECT_NE(written.find(") panicked at tests/mock_suite.cpp:12:1:\nUnexpected call.\n"), std::string::npos)
         << written;
-    EXPECT_NE(written.find(") panicked at tests/mock_suite.cpp:30:\nValue of: x\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(") panicked at mock_suite.cpp:30:\nValue of: x\n"), std::string::npos) << written;
 }
 
 TEST(ExternalFailure, AFatalOneRaisesOnTheCasesThread) {
