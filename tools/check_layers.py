@@ -15,7 +15,7 @@ import sys
 
 # Bottom to top. "" stands for the files directly in runner/ (the suite entry).
 # A folder may be absent: the order still says where it belongs once it exists.
-LAYERS = ["vocabulary", "platform", "capture", "terminal", "engine", "cli", "report", "", "golden", "main"]
+LAYERS = ["vocabulary", "platform", "capture", "terminal", "engine", "cli", "report", "", "golden", "gmock", "main"]
 
 # Upward includes that are known and tolerated for now, as (including file relative
 # to RUNNER_DIR, included path). An entry that no longer occurs fails the check, so

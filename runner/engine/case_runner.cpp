@@ -44,10 +44,11 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 
 // The value of a case that ended with failed non-fatal checks, whose texts
 // were written when they failed: their messages, one a line.
-std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
-    if (recorded.messages().empty()) return std::nullopt;
+std::optional<RaisedValue> recorded_value(RecordedFailures& recorded) {
+    const std::vector<std::string> messages = recorded.finish();
+    if (messages.empty()) return std::nullopt;
     std::string text;
-    for (const std::string& message : recorded.messages()) text += (text.empty() ? "" : "\n") + message;
+    for (const std::string& message : messages) text += (text.empty() ? "" : "\n") + message;
     return RaisedValue{std::move(text), {}};
 }
 
@@ -61,7 +62,7 @@ std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
 __attribute__((no_sanitize("null"))) std::optional<RaisedValue> call_entry_once(const CaseDescriptor& descriptor,
                                                                                 Bencher* bencher,
                                                                                 std::optional<std::string>& skipped) {
-    RecordedFailures recorded;
+    RecordedFailures recorded(case_location(descriptor));
     try {
         if (bencher != nullptr) {
             descriptor.entry.benchmark(*bencher);

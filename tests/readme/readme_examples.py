@@ -8,7 +8,8 @@ Usage:
 
 The rule, the same in the README and in every page beside it: every block
 fenced as ```cpp is a whole translation unit, which the build compiles and links
-with runner::main (and runner::golden), and whose cases CTest runs. A C++
+with runner::main (and runner::golden, and runner::gmock when it includes
+<gmock/gmock.h>), and whose cases CTest runs. A C++
 fragment that is no whole unit is fenced ```cpp-fragment and only shown. An
 indented block is shell text or output, except a copy of a file held between
 the markers <!-- path --> and <!-- end of path -->, which is compiled as that

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 
 namespace runner::capture {
 namespace {
 
-std::atomic<ThreadStartHook> installed_hook{nullptr};
 std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -49,7 +49,9 @@ void* run_handed_over(void* raw) {
 
 }  // namespace
 
-void on_every_thread_start(ThreadStartHook hook) { installed_hook.store(hook); }
+void on_every_thread_start(ThreadStartHook hook) { set_main_start_hook(hook); }
+
+bool also_on_every_thread_start(ThreadStartHook hook) { return add_start_hook(hook); }
 
 void on_every_thread_body(ThreadBodyHook hook) { installed_body_hook.store(hook); }
 
@@ -78,11 +80,9 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     using namespace runner::capture;
     const CreateThread create = next_create_thread();
     if (create == nullptr) return EAGAIN;
-    const ThreadStartHook hook = installed_hook.load();
     const ThreadBodyHook body_hook = installed_body_hook.load();
-    if (hook == nullptr && body_hook == nullptr) return create(thread, attributes, routine, argument);
     try {
-        std::function<void()> first = hook != nullptr ? hook() : std::function<void()>();
+        std::function<void()> first = start_function();
         ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
         if (!first && !body) return create(thread, attributes, routine, argument);
         auto handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});

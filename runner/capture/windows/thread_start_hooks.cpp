@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/capture/windows/import_redirection.hpp"
 #include "runner/platform/windows/system_function.hpp"
@@ -37,7 +38,6 @@ DWORD attachment_slot() {
     return slot;
 }
 
-std::atomic<ThreadStartHook> installed_hook{nullptr};
 std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThreadFunction = decltype(&::CreateThread);
@@ -75,13 +75,11 @@ DWORD WINAPI run_handed_over(void* raw) {
 // its own record of the thread.
 HANDLE WINAPI create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
                             void* argument, DWORD flags, DWORD* thread_id) {
-    const ThreadStartHook hook = installed_hook.load();
     const ThreadBodyHook body_hook = installed_body_hook.load();
-    if ((hook == nullptr && body_hook == nullptr) || routine == nullptr)
-        return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
+    if (routine == nullptr) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
     std::unique_ptr<HandedOver> handed;
     try {
-        std::function<void()> first = hook != nullptr ? hook() : std::function<void()>();
+        std::function<void()> first = start_function();
         ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
         if (!first && !body) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
         handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});
@@ -109,10 +107,10 @@ void keep_until_thread_ends(std::shared_ptr<const void> object) {
     kept->push_back(std::move(object));
 }
 
-// CreateThread is redirected in every module's import table once a hook is
-// first installed, and stays so: with no hook it passes each call on as is.
 namespace {
 
+// CreateThread is redirected in every module's import table once a hook is
+// first installed, and stays so: with no hook it passes each call on as is.
 void redirect_thread_creation() {
     static const bool redirected = [] {
         original_create_thread =
@@ -126,7 +124,12 @@ void redirect_thread_creation() {
 
 void on_every_thread_start(ThreadStartHook hook) {
     if (hook != nullptr) redirect_thread_creation();
-    installed_hook.store(hook);
+    set_main_start_hook(hook);
+}
+
+bool also_on_every_thread_start(ThreadStartHook hook) {
+    if (hook != nullptr) redirect_thread_creation();
+    return add_start_hook(hook);
 }
 
 void on_every_thread_body(ThreadBodyHook hook) {
