@@ -15,7 +15,6 @@
 #define __NO_INLINE__ 1
 #endif
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/capture/posix/next_definition.hpp"
 #include "runner/capture/print_routing.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
@@ -192,7 +192,7 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
 
 template <class Function>
 Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+    return reinterpret_cast<Function*>(next_definition_of(name));
 }
 
 // Each hook's own copy of the definition it stands in front of: the C
