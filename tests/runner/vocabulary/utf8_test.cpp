@@ -119,7 +119,9 @@ TEST(OneLineForm, TextsThatDifferOnlyInInvalidBytesStayApart) {
     const std::string texts[] = {"a\xFF", "a\xFE", "a\xEF\xBF\xBD", "a\\xff", "a\\\\xff"};
     for (const std::string& first : texts)
         for (const std::string& second : texts)
-            if (first != second) EXPECT_NE(one_line_form(first), one_line_form(second)) << first << " " << second;
+            if (first != second) {
+                EXPECT_NE(one_line_form(first), one_line_form(second)) << first << " " << second;
+            }
 }
 
 }  // namespace
