@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -309,6 +310,18 @@ private:
     bool was_pending_ = false;
 };
 
+// Makes room for `more` bytes in `bytes`, which may hold `limit` and one byte
+// more: growing as a vector grows would reserve up to twice the limit, and
+// hold the old block beside the new one while it moves.
+void grow_within(Bytes& bytes, std::size_t more, std::uint64_t limit) {
+    if (bytes.size() + more <= bytes.capacity() || limit >= std::numeric_limits<std::size_t>::max()) return;
+    const std::size_t most = static_cast<std::size_t>(limit) + 1;
+    const std::size_t grown = std::max(bytes.capacity() * 2, bytes.size() + more);
+    // A doubling that reaches the limit goes to its end at once: one more
+    // byte must not move the whole block again.
+    bytes.reserve(grown >= limit ? most : grown);
+}
+
 // Milliseconds from now until `deadline`, rounded up, for poll; -1 when there is none.
 int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!deadline) return -1;
@@ -424,9 +437,10 @@ static ChildExchange drain(Child& child, Child::State& state, std::optional<std:
                 if (room < chunk) wanted = static_cast<std::size_t>(room) + 1;
             }
             ssize_t got = ::read(stream.fd, buffer.get(), wanted);
-            if (got > 0)
+            if (got > 0) {
+                if (output_limit) grow_within(stream.bytes, static_cast<std::size_t>(got), *output_limit);
                 stream.bytes.insert(stream.bytes.end(), buffer.get(), buffer.get() + got);
-            else if (got == 0)
+            } else if (got == 0)
                 end_stream(stream, std::nullopt);
             else if (errno != EINTR)
                 end_stream(stream, IoError::last_os_error());

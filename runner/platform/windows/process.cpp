@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -255,6 +256,13 @@ Result<Bytes, IoError> read_to_end(OwnedHandle& pipe, std::optional<std::uint64_
             IoError error = IoError::last_os_error();
             pipe.reset();
             return Err{error};
+        }
+        // Room for no more than the limit and one byte: growing as a vector
+        // grows would reserve up to twice the limit, and a doubling that
+        // reaches the limit goes to its end at once.
+        if (limit && bytes.size() + count > bytes.capacity() && *limit < std::numeric_limits<std::size_t>::max()) {
+            const std::size_t grown = std::max<std::size_t>(bytes.capacity() * 2, bytes.size() + count);
+            bytes.reserve(grown >= *limit ? static_cast<std::size_t>(*limit) + 1 : grown);
         }
         bytes.insert(bytes.end(), buffer.get(), buffer.get() + count);
     }
