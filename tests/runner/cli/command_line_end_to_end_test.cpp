@@ -139,7 +139,7 @@ const std::vector<RefusedCase>& refused_cases() {
         {{"--format", "xml\n\x1b[0m"},
          {},
          "error: argument for --format must be pretty, terse, json or junit (was xml\\n\\x1b[0m)\n"},
-        {{"--color", "a\xFF"}, {}, "error: argument for --color must be auto, always, or never (was a\\xff)\n"},
+        {{"--color", "a\tb"}, {}, "error: argument for --color must be auto, always, or never (was a\\tb)\n"},
         {{"--bo\ngus"}, {}, "error: Unrecognized option: 'bo\\ngus'\n"},
         {{"-q", "--format", "Terse"},
          {},

@@ -232,7 +232,7 @@ TEST(CliCases, WithoutItsSettingsItStopsWithOneLine) {
     // What a case folder holds, in place of the C++ attributes.
     EXPECT_EQ(result.out.find("RUNNER_CASE"), std::string::npos) << result.out;
     for (const char* named : {"\nCase Folders:\n", "CLI_CASES_DIR", "CLI_CASES_TOOL", "GOLDEN_UPDATE=1", "after/",
-                              "exitcode     the exit code, * for any exit or !0", "[HOME]"})
+                              "exitcode     the exit code, * for any exit or !0", "[HOME]", "GOLDEN_OUTPUT_LIMIT"})
         EXPECT_NE(result.out.find(named), std::string::npos) << named << " is not in\n" << result.out;
     EXPECT_EQ(result.err, "");
 }
