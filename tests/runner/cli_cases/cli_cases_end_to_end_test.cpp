@@ -148,6 +148,14 @@ TEST(CliCases, FolderNamesThatWouldBreakALineShowEscapedAndStayApart) {
     const CliCasesRun running{.cases = cases.path()};
     const std::string both = report(listing.run(temp), cases.path()) + report(running.run(temp), cases.path());
     runner::test_support::expect_equals_file(both, expected_dir + "/escaped_names.txt");
+
+    // A case is chosen by its name as shown.
+    const CliCasesRun one{.cases = cases.path(), .arguments = {"--exact", "bad\\xff"}};
+    const ChildResult chosen = one.run(temp);
+    EXPECT_EQ(chosen.status, 0) << chosen.out << chosen.err;
+    EXPECT_NE(chosen.out.find("test bad\\xff ... ok\n"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("1 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out"), std::string::npos)
+        << chosen.out;
 }
 
 // A tool that writes for ever fails its case at its cmd file, naming the
