@@ -253,7 +253,8 @@ void run_case(const fs::path& folder, const fs::path& tool) {
         command.input = std::move(input);
         auto started = golden::run_tool_bounded(command);
         if (!started)
-            golden::fail_at("cannot start " + golden::normalized_path_text(tool) + ": " + debug_form(started.error()),
+            golden::fail_at("cannot start " + runner::one_line_form(golden::normalized_path_text(tool)) + ": " +
+                                debug_form(started.error()),
                             {step.folder / "cmd", 1, 1});
         if (started.value().cut == golden::BoundedRun::Cut::Late)
             golden::fail_at(started.value().failure, {step.folder / "timeout", 1, 1});

@@ -33,6 +33,9 @@ platform::Command platform_command(const ToolCommand& command) {
 
 constexpr const char* output_limit_variable = "GOLDEN_OUTPUT_LIMIT";
 
+// The tool as a failure's one line names it.
+std::string program_text(const ToolCommand& command) { return one_line_form(normalized_path_text(command.program)); }
+
 }  // namespace
 
 ToolCommand& ToolCommand::arg(std::string argument) {
@@ -122,8 +125,8 @@ Result<BoundedRun, platform::IoError> run_tool_bounded(const ToolCommand& comman
     if (exchanged.over_limit)
         return BoundedRun{.run = {},
                           .cut = BoundedRun::Cut::OutputPastLimit,
-                          .failure = normalized_path_text(command.program) + " wrote more than " +
-                                     std::to_string(limit.value()) + " bytes to its " +
+                          .failure = program_text(command) + " wrote more than " + std::to_string(limit.value()) +
+                                     " bytes to its " +
                                      (*exchanged.over_limit == 1 ? "standard output" : "standard error") +
                                      ", the output limit (" + output_limit_variable + " sets it)"};
 
@@ -165,7 +168,7 @@ Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLo
 }
 
 std::string late_text(const ToolCommand& command) {
-    return normalized_path_text(command.program) + " did not end within " + limit_text(*command.time_limit);
+    return program_text(command) + " did not end within " + limit_text(*command.time_limit);
 }
 
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback) {

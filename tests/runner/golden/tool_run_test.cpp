@@ -152,6 +152,9 @@ TEST(RunTool, AToolThatCannotStartIsAnErrorValue) {
 // Each tool leaves its process id in `pid` and any other process of its group
 // in `grandchild`, so that the test can see they are gone.
 TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
+    // A tool that writes without pause would pass the default output limit
+    // within the time limit on a fast machine: here the time limit is tested.
+    ScopedEnvironment unbounded("GOLDEN_OUTPUT_LIMIT", "1099511627776");
     struct Row {
         std::string name;
         std::string script;
@@ -193,6 +196,9 @@ TEST(RunToolInTime, ARunPastItsLimitGivesNoneAndEndsTheGroup) {
     EXPECT_FALSE(raised.failure);
     EXPECT_FALSE(late);
     EXPECT_EQ(runner::golden::late_text(command), "sh did not end within 0.5s");
+    EXPECT_EQ(runner::golden::late_text(ToolCommand{.program = "bin/a\nb\x1b[0m"}.limit(2s)),
+              "bin/a\\nb\\x1b[0m did not end within 2s")
+        << "one line";
     ASSERT_TRUE(std::filesystem::exists(work.path() / "grandchild"));
     EXPECT_FALSE(process_exists(-std::stoi(file_text(work.path() / "pid"))));
     EXPECT_FALSE(process_exists(std::stoi(file_text(work.path() / "grandchild"))));
