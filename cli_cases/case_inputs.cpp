@@ -50,13 +50,13 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // The optional file `name` of `folder`: none when it is not there.
 runner::Result<std::optional<std::string>, CaseFolderError> read_optional(const std::filesystem::path& folder,
                                                                           const std::string& name) {
-    auto bytes = runner::golden::read_file_bytes(folder / name);
+    // Read as a string, so that a large standard input is held once.
+    auto bytes = runner::golden::read_file_string(folder / name);
     if (!bytes) {
         if (bytes.error().kind == IoErrorKind::NotFound) return std::optional<std::string>();
         return Err{CaseFolderError{name, "cannot be read: " + display_text(bytes.error())}};
     }
-    const runner::Bytes& content = bytes.value();
-    return std::optional<std::string>(std::string(content.begin(), content.end()));
+    return std::optional<std::string>(std::move(bytes).value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "runner/golden/home.hpp"
 #include "runner/golden/text_expectation.hpp"
 #include "runner/runner.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace cli_cases {
@@ -32,7 +33,10 @@ std::string_view as_text(const runner::Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-std::string folder_text(const fs::path& folder) { return "case folder " + golden::normalized_path_text(folder); }
+// A folder's path in a one-line message, where a line feed in a name stays escaped.
+std::string folder_text(const fs::path& folder) {
+    return "case folder " + runner::one_line_form(golden::normalized_path_text(folder));
+}
 
 // Copies what is in `files` into `home`, over what an earlier copy put there;
 // a symbolic link is copied as the link it is, never followed, wherever it points.
@@ -208,8 +212,8 @@ void run_case(const fs::path& folder, const fs::path& tool) {
     const fs::path cases_folder = folder.parent_path();
     auto shared = read_shared_inputs(cases_folder);
     if (!shared)
-        golden::fail_at("folder of cases " + golden::normalized_path_text(cases_folder) + ": " + shared.error().file +
-                            " " + shared.error().problem,
+        golden::fail_at("folder of cases " + runner::one_line_form(golden::normalized_path_text(cases_folder)) + ": " +
+                            shared.error().file + " " + shared.error().problem,
                         {cases_folder / shared.error().file, 1, 1});
 
     std::vector<Step> steps;
@@ -241,15 +245,21 @@ void run_case(const fs::path& folder, const fs::path& tool) {
     if (shared.value().has_files) copy_files(cases_folder, home.path());
     if (case_has_files) copy_files(folder, home.path());
     for (std::size_t index = 0; index < steps.size(); ++index) {
-        const Step& step = steps[index];
+        Step& step = steps[index];
         if (!step.name.empty() && step.inputs.has_files) copy_files(step.folder, home.path());
-        const golden::ToolCommand command = tool_command(tool, step.inputs, home.path());
-        auto started = golden::run_tool_in_time(command);
+        // The input moves into the command, so that a large one is held once.
+        std::string input = std::exchange(step.inputs.input, {});
+        golden::ToolCommand command = tool_command(tool, step.inputs, home.path());
+        command.input = std::move(input);
+        auto started = golden::run_tool_bounded(command);
         if (!started)
-            golden::fail_at("cannot start " + golden::normalized_path_text(tool) + ": " + debug_form(started.error()),
+            golden::fail_at("cannot start " + runner::one_line_form(golden::normalized_path_text(tool)) + ": " +
+                                debug_form(started.error()),
                             {step.folder / "cmd", 1, 1});
-        if (!started.value()) golden::fail_at(golden::late_text(command), {step.folder / "timeout", 1, 1});
-        const golden::ToolRun& run = *started.value();
+        if (started.value().cut == golden::BoundedRun::Cut::Late)
+            golden::fail_at(started.value().failure, {step.folder / "timeout", 1, 1});
+        if (!started.value().run) golden::fail_at(started.value().failure, {step.folder / "cmd", 1, 1});
+        const golden::ToolRun& run = *started.value().run;
         std::vector<Mismatch> found;
         check_exit(step.folder, run, found);
         const std::pair<const char*, const runner::Bytes*> outputs[] = {{"stdout", &run.stdout_bytes},

@@ -6,20 +6,24 @@
 #include "cli_cases/case_run.hpp"
 #include "runner/golden/tool_run.hpp"
 #include "runner/runner.hpp"
-#include "runner/vocabulary/utf8.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 
 namespace cli_cases {
 
 std::string case_name(const std::filesystem::path& folder_name) {
+    // Escaped rather than made lossy: a name stays one line in every report,
+    // and two folders whose names differ only in bytes that are not UTF-8
+    // stay two cases.
     const std::u8string name = folder_name.u8string();
-    return runner::utf8_lossy(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
+    return runner::one_line_form(std::string_view(reinterpret_cast<const char*>(name.data()), name.size()));
 }
 
 runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(const std::filesystem::path& cases_folder,
                                                                             const std::filesystem::path& tool) {
     auto unreadable = [&](const std::error_code& error) {
-        return runner::Err{"cannot read the case folders in " + runner::golden::normalized_path_text(cases_folder) +
-                           ": " + error.message()};
+        return runner::Err{"cannot read the case folders in " +
+                           runner::one_line_form(runner::golden::normalized_path_text(cases_folder)) + ": " +
+                           error.message()};
     };
     std::error_code error;
     std::filesystem::directory_iterator entries(cases_folder, error);

@@ -20,8 +20,9 @@ namespace cli_cases {
 runner::Result<std::vector<runner::CaseDescriptor>, std::string> case_table(const std::filesystem::path& cases_folder,
                                                                             const std::filesystem::path& tool);
 
-// The case's name: the folder's name as UTF-8 text, each ill-formed sequence
-// replaced by U+FFFD.
+// The case's name: the folder's name in its one-line form (line feeds,
+// control characters and bytes that are not UTF-8 escaped, see
+// runner/vocabulary/debug_form.hpp).
 std::string case_name(const std::filesystem::path& folder_name);
 
 }  // namespace cli_cases

@@ -55,7 +55,9 @@ Case Folders:
     In golden files [HOME] stands for the home, [..] for any text within a
     line, a line "..." for any lines and a line "[re] PATTERN" for a line
     the regular expression matches. With GOLDEN_UPDATE=1 the cases record
-    what the tool did instead, keeping what still matches.
+    what the tool did instead, keeping what still matches. A tool that
+    writes more than GOLDEN_OUTPUT_LIMIT bytes (256 MiB unless set) to an
+    output is ended, and its case fails.
 )";
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "runner/engine/timing.hpp"
 #include "runner/platform/console.hpp"
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
@@ -109,7 +110,8 @@ private:
         auto number = parse_unsigned_decimal(*variable);
         // Not a command-line mistake, so not an error line: the run stops as
         // a failure of the main thread.
-        if (!number) engine::raise_fatal("TEST_SHUFFLE_SEED is `" + *variable + "`, should be a number.");
+        if (!number)
+            engine::raise_fatal("TEST_SHUFFLE_SEED is `" + one_line_form(*variable) + "`, should be a number.");
         options_.shuffle_seed = number.value();
         return std::nullopt;
     }
@@ -152,7 +154,7 @@ private:
         else if (*text == "never")
             options_.color = ColorMode::Never;
         else
-            return "argument for --color must be auto, always, or never (was " + *text + ")";
+            return "argument for --color must be auto, always, or never (was " + one_line_form(*text) + ")";
         return std::nullopt;
     }
 
@@ -170,7 +172,7 @@ private:
             if (!unstable_allowed_) return "The \"" + *text + "\" format" + std::string(nightly_tail);
             options_.format = *text == "json" ? ReportFormat::Json : ReportFormat::Junit;
         } else {
-            return "argument for --format must be pretty, terse, json or junit (was " + *text + ")";
+            return "argument for --format must be pretty, terse, json or junit (was " + one_line_form(*text) + ")";
         }
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include "runner/engine/fatal_failure.hpp"
 #include "runner/platform/environment.hpp"
 #include "runner/platform/thread.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
@@ -15,7 +16,7 @@ std::uint64_t default_thread_count() {
     if (!variable) return platform::logical_processor_count();
     auto number = parse_unsigned_decimal(*variable);
     if (!number || number.value() == 0)
-        engine::raise_fatal("TEST_THREADS is `" + *variable + "`, should be a positive integer.");
+        engine::raise_fatal("TEST_THREADS is `" + one_line_form(*variable) + "`, should be a positive integer.");
     return number.value();
 }
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "runner/vocabulary/debug_form.hpp"
+
 namespace runner::cli {
 namespace {
 
@@ -31,7 +33,7 @@ std::size_t sequence_length(unsigned char lead) {
     return 1;
 }
 
-std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + std::string(name) + "'"; }
+std::string unrecognized(std::string_view name) { return "Unrecognized option: '" + one_line_form(name) + "'"; }
 
 class Scanner {
 public:
@@ -101,7 +103,7 @@ private:
     std::optional<std::string> take_value(const OptionSpec& spec, std::string_view typed,
                                           std::optional<std::string> attached) {
         if (!attached) {
-            if (next_ == arguments_.size()) return "Argument to option '" + std::string(typed) + "' missing";
+            if (next_ == arguments_.size()) return "Argument to option '" + one_line_form(typed) + "' missing";
             attached = arguments_[next_++];
         }
         record(spec, std::move(*attached));

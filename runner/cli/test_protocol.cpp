@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "runner/platform/environment.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/unsigned_decimal.hpp"
 
 namespace runner::cli {
@@ -11,7 +12,7 @@ namespace {
 Result<std::uint64_t, std::string> shard_number(std::string_view variable, const std::string& value) {
     auto number = parse_unsigned_decimal(value);
     if (!number)
-        return Err{std::string(variable) + " must be a number, was `" + value +
+        return Err{std::string(variable) + " must be a number, was `" + one_line_form(value) +
                    "` (error: " + std::string(number.error()) + ")"};
     return number.value();
 }

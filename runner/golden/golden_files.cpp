@@ -187,15 +187,19 @@ std::int32_t read_exit_code_file(const std::filesystem::path& file, SourceLocati
 }
 
 Result<std::string, IoError> read_text_file(const std::filesystem::path& file) {
-    auto bytes = platform::read_file(file);
-    if (!bytes) return Err{std::move(bytes).error()};
-    std::string text(bytes.value().begin(), bytes.value().end());
+    auto read = platform::read_file_string(file);
+    if (!read) return Err{std::move(read).error()};
+    std::string text = std::move(read).value();
     if (!is_valid_utf8(text))
         return Err{IoError::custom(platform::IoErrorKind::InvalidData, "stream did not contain valid UTF-8")};
     return text;
 }
 
 Result<Bytes, IoError> read_file_bytes(const std::filesystem::path& file) { return platform::read_file(file); }
+
+Result<std::string, IoError> read_file_string(const std::filesystem::path& file) {
+    return platform::read_file_string(file);
+}
 
 std::string read_failure_message(const std::filesystem::path& file, const IoError& error) {
     return "Failed to read " + path_text(file) + ": " + display_text(error);

@@ -119,6 +119,10 @@ Result<std::string, IoError> read_text_file(const std::filesystem::path& file);
 // Every byte of the file, whatever they are.
 Result<Bytes, IoError> read_file_bytes(const std::filesystem::path& file);
 
+// Every byte of the file, whatever they are, as a string held once (a large
+// standard input, say).
+Result<std::string, IoError> read_file_string(const std::filesystem::path& file);
+
 // "Failed to read <path>: <the error's display text>", the path shown as it
 // was joined, each character that cannot be shown replaced by U+FFFD.
 std::string read_failure_message(const std::filesystem::path& file, const IoError& error);

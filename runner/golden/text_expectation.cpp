@@ -8,6 +8,7 @@
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/positioned_failure.hpp"
 #include "runner/golden/tool_run.hpp"
+#include "runner/vocabulary/debug_form.hpp"
 #include "runner/vocabulary/text_diff.hpp"
 
 namespace runner::golden {
@@ -303,9 +304,10 @@ std::string shown_lines(std::string_view text, std::size_t max_lines) {
 }
 
 void fail_at(std::string message, const FilePosition& position, SourceLocation raised_by) {
-    engine::raise_failure_at(std::move(message),
-                             engine::location_text(normalized_path_text(position.file), position.line, position.column),
-                             raised_by);
+    engine::raise_failure_at(
+        std::move(message),
+        engine::location_text(one_line_form(normalized_path_text(position.file)), position.line, position.column),
+        raised_by);
 }
 
 }  // namespace runner::golden

@@ -8,6 +8,8 @@
 #include "runner/platform/environment.hpp"
 #include "runner/platform/path_text.hpp"
 #include "runner/platform/process.hpp"
+#include "runner/vocabulary/debug_form.hpp"
+#include "runner/vocabulary/unsigned_decimal.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner::golden {
@@ -29,9 +31,10 @@ platform::Command platform_command(const ToolCommand& command) {
                              .working_directory = command.working_directory};
 }
 
-[[noreturn]] void fail_late(const ToolCommand& command, SourceLocation where) {
-    engine::fail_case(late_text(command), where);
-}
+constexpr const char* output_limit_variable = "GOLDEN_OUTPUT_LIMIT";
+
+// The tool as a failure's one line names it.
+std::string program_text(const ToolCommand& command) { return one_line_form(normalized_path_text(command.program)); }
 
 }  // namespace
 
@@ -92,7 +95,23 @@ std::string limit_text(std::chrono::milliseconds limit) {
     return text + "s";
 }
 
-Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCommand& command) {
+Result<std::uint64_t, platform::IoError> output_limit() {
+    constexpr std::uint64_t default_limit = std::uint64_t{256} << 20;
+    const std::optional<std::string> value = platform::env_text(output_limit_variable);
+    if (!value) return default_limit;
+    auto number = parse_unsigned_decimal(*value);
+    if (!number || number.value() == 0)
+        return Err{platform::IoError::custom(platform::IoErrorKind::InvalidInput,
+                                             std::string(output_limit_variable) +
+                                                 " must be a positive whole number of bytes, was `" +
+                                                 one_line_form(*value) + "`")};
+    return number.value();
+}
+
+Result<BoundedRun, platform::IoError> run_tool_bounded(const ToolCommand& command) {
+    auto limit = output_limit();
+    if (!limit) return Err{std::move(limit).error()};
+
     // The limit counts from the start: the tool's whole run, its output drained to the end, fits in it.
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (command.time_limit) deadline = std::chrono::steady_clock::now() + *command.time_limit;
@@ -101,8 +120,15 @@ Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCom
     if (!spawned) return Err{std::move(spawned).error()};
     platform::Child child = std::move(spawned).value();
 
-    platform::ChildExchange exchanged = child.exchange(command.input, deadline);
-    if (exchanged.timed_out) return std::optional<ToolRun>();
+    platform::ChildExchange exchanged = child.exchange(command.input, deadline, limit.value());
+    if (exchanged.timed_out) return BoundedRun{.run = {}, .cut = BoundedRun::Cut::Late, .failure = late_text(command)};
+    if (exchanged.over_limit)
+        return BoundedRun{.run = {},
+                          .cut = BoundedRun::Cut::OutputPastLimit,
+                          .failure = program_text(command) + " wrote more than " + std::to_string(limit.value()) +
+                                     " bytes to its " +
+                                     (*exchanged.over_limit == 1 ? "standard output" : "standard error") +
+                                     ", the output limit (" + output_limit_variable + " sets it)"};
 
     // The outputs have ended; the tool may still run, having closed them.
     platform::ExitStatus status;
@@ -111,7 +137,7 @@ Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCom
         if (!ended) return Err{std::move(ended).error()};
         if (!ended.value()) {
             child.end_group();
-            return std::optional<ToolRun>();
+            return BoundedRun{.run = {}, .cut = BoundedRun::Cut::Late, .failure = late_text(command)};
         }
         status = *ended.value();
     } else {
@@ -124,18 +150,25 @@ Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCom
     // A stream that failed to read counts as empty.
     if (exchanged.output.stdout_bytes) run.stdout_bytes = std::move(exchanged.output.stdout_bytes).value();
     if (exchanged.output.stderr_bytes) run.stderr_bytes = std::move(exchanged.output.stderr_bytes).value();
-    return std::optional<ToolRun>(std::move(run));
+    return BoundedRun{.run = std::move(run), .cut = BoundedRun::Cut::None, .failure = {}};
+}
+
+Result<std::optional<ToolRun>, platform::IoError> run_tool_in_time(const ToolCommand& command, SourceLocation where) {
+    auto ran = run_tool_bounded(command);
+    if (!ran) return Err{std::move(ran).error()};
+    if (ran.value().cut == BoundedRun::Cut::OutputPastLimit) engine::fail_case(ran.value().failure, where);
+    return std::move(ran.value().run);
 }
 
 Result<ToolRun, platform::IoError> run_tool(const ToolCommand& command, SourceLocation where) {
-    auto ran = run_tool_in_time(command);
+    auto ran = run_tool_bounded(command);
     if (!ran) return Err{std::move(ran).error()};
-    if (!ran.value()) fail_late(command, where);
-    return std::move(*ran.value());
+    if (!ran.value().run) engine::fail_case(ran.value().failure, where);
+    return std::move(*ran.value().run);
 }
 
 std::string late_text(const ToolCommand& command) {
-    return normalized_path_text(command.program) + " did not end within " + limit_text(*command.time_limit);
+    return program_text(command) + " did not end within " + limit_text(*command.time_limit);
 }
 
 std::filesystem::path tool_path_from(std::string_view variable, const std::filesystem::path& fallback) {

@@ -68,20 +68,45 @@ std::string stderr_text(const ToolRun& run);
 // Whether `marker` occurs anywhere in the run's standard error, letter case counting.
 bool stderr_contains(const ToolRun& run, std::string_view marker);
 
+// The bytes a tool may write to each of its outputs: the value of
+// GOLDEN_OUTPUT_LIMIT when set, else 256 MiB, more than any golden test
+// needs. A tool that writes more is ended, its whole process group with it,
+// before the runner holds more than that of the output, and the case fails
+// with "<program> wrote more than <limit> bytes to its standard output"
+// (or error) and a word on the variable. An error when the variable holds
+// anything but a positive whole number of bytes. Read anew on every call.
+Result<std::uint64_t, IoError> output_limit();
+
 // Runs `command` to its end, feeding its input while collecting standard
-// output and standard error completely however large they are. The tool
+// output and standard error completely up to the output limit. The tool
 // leads a process group of its own, which is ended when the run is abandoned
 // or interrupted. An error means the tool could not be started or waited
-// for; an output that cannot be read comes back empty. When the time limit
-// passes, the whole group is ended and the case fails with
-// "<program> did not end within <limit>" (the limit in seconds as written,
-// e.g. "2s" or "0.5s"), raised at `where`. The limit covers the whole run:
+// for, or the output limit is set wrong; an output that cannot be read comes
+// back empty. When the time limit passes, the whole group is ended and the
+// case fails with "<program> did not end within <limit>" (the limit in
+// seconds as written, e.g. "2s" or "0.5s"), raised at `where`, as is the
+// failure of an output past its limit. The time limit covers the whole run:
 // a tool that closes its outputs and goes on running is ended too.
 Result<ToolRun, IoError> run_tool(const ToolCommand& command, SourceLocation where = SourceLocation::current());
 
-// As run_tool, for a caller that places the failure itself: a run that
-// passes its time limit (its whole process group then ended) gives none.
-Result<std::optional<ToolRun>, IoError> run_tool_in_time(const ToolCommand& command);
+// A run that one of its limits may have cut short.
+struct BoundedRun {
+    enum class Cut { None, Late, OutputPastLimit };
+    // None when a limit cut the run short, its whole process group then ended.
+    std::optional<ToolRun> run;
+    Cut cut = Cut::None;
+    // The failure's text when the run was cut short.
+    std::string failure = {};
+};
+
+// As run_tool, for a caller that places every failure itself.
+Result<BoundedRun, IoError> run_tool_bounded(const ToolCommand& command);
+
+// As run_tool, for a caller that places the failure of a late run itself: a
+// run that passes its time limit (its whole process group then ended) gives
+// none. An output past its limit fails the case at `where`.
+Result<std::optional<ToolRun>, IoError> run_tool_in_time(const ToolCommand& command,
+                                                         SourceLocation where = SourceLocation::current());
 
 // What the failure of a run past its limit says: "<program> did not end within <limit>".
 std::string late_text(const ToolCommand& command);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "runner/platform/io_error.hpp"
@@ -12,6 +13,10 @@ namespace runner::platform {
 
 // Every byte of the file at `path`.
 Result<Bytes, IoError> read_file(const std::filesystem::path& path);
+
+// The same bytes as a string, read straight into it: a large file is held
+// once, never once as bytes and once more as their copy.
+Result<std::string, IoError> read_file_string(const std::filesystem::path& path);
 
 // Creates the file at `path`, or empties an existing one, and writes `bytes` into it.
 IoStatus write_file(const std::filesystem::path& path, std::string_view bytes);

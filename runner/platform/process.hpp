@@ -74,6 +74,10 @@ struct ChildExchange {
     // group was then ended (see Child::end_group) and reading stopped, the
     // bytes read until then kept.
     bool timed_out = false;
+    // The output (1 for standard output, 2 for standard error) that passed
+    // the output limit first: the child's group was then ended and reading
+    // stopped, with no more than the limit and one byte kept of that output.
+    std::optional<int> over_limit = std::nullopt;
 };
 
 // A started child process whose standard input, output and error are pipes
@@ -119,9 +123,11 @@ public:
     // writes, never blocks either side. Input that the child does not take
     // (it closed its standard input, or ended) is dropped without a signal to
     // this process; so is what is left once both outputs have ended. When
-    // `deadline` passes first, the child's group is ended and reading stops.
+    // `deadline` passes first, or an output grows past `output_limit` bytes,
+    // the child's group is ended and reading stops.
     ChildExchange exchange(std::string_view input,
-                           std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+                           std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt,
+                           std::optional<std::uint64_t> output_limit = std::nullopt);
 
     // Ends the child's whole group now and collects its members, so that none
     // is left once this returns (waiting a bounded time for one that does not

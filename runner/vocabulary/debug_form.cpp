@@ -64,6 +64,41 @@ std::string debug_form(const std::string& text) { return quoted_form(text); }
 
 std::string debug_form(const char* text) { return text ? quoted_form(text) : address_form(0); }
 
+std::string one_line_form(std::string_view raw) {
+    std::string text;
+    text.reserve(raw.size());
+    auto hex_byte = [&text](unsigned char byte) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(byte));
+        text += hex;
+    };
+    while (!raw.empty()) {
+        const Utf8Character character = decode_utf8(raw);
+        const char32_t c = character.code_point;
+        if (!character.well_formed) {
+            for (char byte : raw.substr(0, character.length)) hex_byte(static_cast<unsigned char>(byte));
+        } else if (c == U'\\') {
+            text += "\\\\";
+        } else if (c == U'\n') {
+            text += "\\n";
+        } else if (c == U'\r') {
+            text += "\\r";
+        } else if (c == U'\t') {
+            text += "\\t";
+        } else if (c < 0x80 && !is_printable(c)) {
+            hex_byte(static_cast<unsigned char>(c));
+        } else if (!is_printable(c)) {
+            char hex[16];
+            std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
+            text += hex;
+        } else {
+            text += raw.substr(0, character.length);
+        }
+        raw.remove_prefix(character.length);
+    }
+    return text;
+}
+
 std::string quoted_form(std::string_view raw) {
     std::string text = utf8_lossy(raw);
     std::string quoted = "\"";

@@ -74,6 +74,13 @@ std::string debug_form(const std::string& text);
 // A C string in quoted form; a null one, which holds no text, as the address "0x0".
 std::string debug_form(const char* text);
 
+// Text from outside (a variable's value, a file's name) as a one-line message
+// shows it: printable characters as they are; a backslash as \\, a line feed,
+// carriage return and tab as \n, \r and \t; every other control character,
+// and each byte of what is not UTF-8, as \xNN; the invisible format and
+// separator characters as \u{hex}. Texts that differ keep differing.
+std::string one_line_form(std::string_view raw);
+
 // A type whose values have a debug form, from the overloads above or from one
 // that argument-dependent lookup finds beside the type.
 template <class T>

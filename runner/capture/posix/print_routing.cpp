@@ -15,7 +15,6 @@
 #define __NO_INLINE__ 1
 #endif
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -36,6 +35,7 @@
 #include <vector>
 
 #include "runner/capture/print_routing.hpp"
+#include "runner/platform/posix/next_definition.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner::capture {
@@ -141,7 +141,7 @@ struct RouteState {
 
 template <class Function>
 Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+    return reinterpret_cast<Function*>(platform::posix::next_definition_of(name));
 }
 
 // Each hook's own copy of the definition it stands in front of: the C

@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <pthread.h>
 
 #include <atomic>
@@ -10,6 +9,7 @@
 
 #include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
+#include "runner/platform/posix/next_definition.hpp"
 
 namespace runner::capture {
 namespace {
@@ -21,7 +21,7 @@ using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*)
 // The definition this program's pthread_create stands in front of: the C
 // library's, or a sanitizer's interceptor that wraps it in turn.
 CreateThread next_create_thread() {
-    static const auto next = reinterpret_cast<CreateThread>(::dlsym(RTLD_NEXT, "pthread_create"));
+    static const auto next = reinterpret_cast<CreateThread>(platform::posix::next_definition_of("pthread_create"));
     return next;
 }
 

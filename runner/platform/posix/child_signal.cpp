@@ -1,4 +1,5 @@
 #include "runner/platform/posix/child_signal.hpp"
+#include "runner/platform/posix/next_definition.hpp"
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -9,21 +10,13 @@
 #include <cerrno>
 #include <mutex>
 
-// A sanitizer's interceptors, where one is linked in. A runtime linked into
-// the program itself (as Clang links its sanitizers) lies before the C
-// library but not after this program, so dlsym(RTLD_NEXT) would pass it by.
-extern "C" int __interceptor_sigaction(int, const struct sigaction*, struct sigaction*) __attribute__((weak));
-extern "C" __sighandler_t __interceptor_signal(int, __sighandler_t) __attribute__((weak));
-
 namespace runner::platform::posix {
 namespace {
 
 using ChangeAction = int(int, const struct sigaction*, struct sigaction*);
 
 ChangeAction* next_sigaction() {
-    static auto* const next = __interceptor_sigaction != nullptr
-                                  ? &__interceptor_sigaction
-                                  : reinterpret_cast<ChangeAction*>(::dlsym(RTLD_NEXT, "sigaction"));
+    static auto* const next = reinterpret_cast<ChangeAction*>(next_definition_of("sigaction"));
     return next;
 }
 
@@ -127,9 +120,7 @@ int sigaction(int signal_number, const struct sigaction* action, struct sigactio
 
 __sighandler_t signal(int signal_number, __sighandler_t handler) {
     using namespace runner::platform::posix;
-    static auto* const next = __interceptor_signal != nullptr
-                                  ? &__interceptor_signal
-                                  : reinterpret_cast<decltype(&signal)>(::dlsym(RTLD_NEXT, "signal"));
+    static auto* const next = reinterpret_cast<decltype(&signal)>(next_definition_of("signal"));
     if (!stands_in(signal_number)) return next(signal_number, handler);
     // The C library's signal keeps the handler installed and restarts calls.
     return change_by_handler(handler, SA_RESTART);
@@ -137,7 +128,7 @@ __sighandler_t signal(int signal_number, __sighandler_t handler) {
 
 __sighandler_t sysv_signal(int signal_number, __sighandler_t handler) {
     using namespace runner::platform::posix;
-    static auto* const next = reinterpret_cast<decltype(&sysv_signal)>(::dlsym(RTLD_NEXT, "sysv_signal"));
+    static auto* const next = reinterpret_cast<decltype(&sysv_signal)>(next_definition_of("sysv_signal"));
     if (!stands_in(signal_number)) return next(signal_number, handler);
     return change_by_handler(handler, SA_RESETHAND | SA_NODEFER);
 }

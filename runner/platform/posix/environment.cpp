@@ -7,6 +7,7 @@
 
 #include "runner/platform/environment.hpp"
 #include "runner/platform/posix/environment_lock.hpp"
+#include "runner/platform/posix/next_definition.hpp"
 #include "runner/vocabulary/utf8.hpp"
 
 namespace runner::platform {
@@ -44,7 +45,7 @@ const pid_t locking_process = ::getpid();
 
 template <class Function>
 Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
+    return reinterpret_cast<Function*>(next_definition_of(name));
 }
 
 // Calls the C library's `change` under the environment lock.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "runner/platform/exit_hooks.hpp"
+#include "runner/platform/posix/next_definition.hpp"
 
 namespace runner::platform {
 namespace {
@@ -45,7 +46,9 @@ namespace {
 
 using EndFunction = void (*)(int);
 
-EndFunction next_end(const char* name) { return reinterpret_cast<EndFunction>(::dlsym(RTLD_NEXT, name)); }
+EndFunction next_end(const char* name) {
+    return reinterpret_cast<EndFunction>(runner::platform::posix::next_definition_of(name));
+}
 
 // Where the next definition cannot be found, the process ends all the same:
 // an end must never return.

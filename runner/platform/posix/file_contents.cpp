@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <stdio.h>
@@ -38,10 +39,18 @@ private:
 
 }  // namespace
 
-Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
+namespace {
+
+template <class Container>
+Result<Container, IoError> read_whole(const std::filesystem::path& path) {
     FileDescriptor file(posix::open_runner_file(path.c_str(), O_RDONLY));
     if (file.get() < 0) return Err{IoError::last_os_error()};
-    Bytes bytes;
+    Container bytes;
+    // Room for a regular file's size from the start: growing by doubling
+    // would hold up to twice a large file, and a copy of it while it moves.
+    struct stat status {};
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
     // Read through a heap buffer: one on the stack would not fit the small
     // stacks cases may run on, and reading straight into the result would
     // first fill a whole chunk of it with zeros for every read.
@@ -56,6 +65,14 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
         }
         bytes.insert(bytes.end(), buffer.get(), buffer.get() + count);
     }
+}
+
+}  // namespace
+
+Result<Bytes, IoError> read_file(const std::filesystem::path& path) { return read_whole<Bytes>(path); }
+
+Result<std::string, IoError> read_file_string(const std::filesystem::path& path) {
+    return read_whole<std::string>(path);
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <shared_mutex>
@@ -316,6 +317,18 @@ private:
     bool was_pending_ = false;
 };
 
+// Makes room for `more` bytes in `bytes`, which may hold `limit` and one byte
+// more: growing as a vector grows would reserve up to twice the limit, and
+// hold the old block beside the new one while it moves.
+void grow_within(Bytes& bytes, std::size_t more, std::uint64_t limit) {
+    if (bytes.size() + more <= bytes.capacity() || limit >= std::numeric_limits<std::size_t>::max()) return;
+    const std::size_t most = static_cast<std::size_t>(limit) + 1;
+    const std::size_t grown = std::max(bytes.capacity() * 2, bytes.size() + more);
+    // A doubling that reaches the limit goes to its end at once: one more
+    // byte must not move the whole block again.
+    bytes.reserve(grown >= limit ? most : grown);
+}
+
 // Milliseconds from now until `deadline`, rounded up, for poll; -1 when there is none.
 int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline) {
     if (!deadline) return -1;
@@ -329,7 +342,8 @@ int poll_timeout(std::optional<std::chrono::steady_clock::time_point> deadline) 
 // standard input and closes that when it is all written, refused, or no
 // output is left to read. Stops early, ending the group, when `deadline` passes.
 static ChildExchange drain(Child& child, Child::State& state, std::optional<std::string_view> input,
-                           std::optional<std::chrono::steady_clock::time_point> deadline) {
+                           std::optional<std::chrono::steady_clock::time_point> deadline,
+                           std::optional<std::uint64_t> output_limit) {
     // One stream being drained: its descriptor (negative once it has ended),
     // what it gave so far, and the error that ended it, if one did.
     struct Stream {
@@ -368,6 +382,7 @@ static ChildExchange drain(Child& child, Child::State& state, std::optional<std:
         stream.error = std::move(error);
     };
     bool timed_out = false;
+    std::optional<int> over_limit;
     for (;;) {
         pollfd polled[3];
         Stream* polled_stream[3];
@@ -421,13 +436,30 @@ static ChildExchange drain(Child& child, Child::State& state, std::optional<std:
             }
             Stream& stream = *polled_stream[i];
             if (!buffer) buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
-            ssize_t got = ::read(stream.fd, buffer.get(), chunk);
-            if (got > 0)
+            // Never more than one byte past the limit is held: that byte
+            // tells an output that reached the limit from one that passed it.
+            std::size_t wanted = chunk;
+            if (output_limit) {
+                const std::uint64_t room = *output_limit - stream.bytes.size();
+                if (room < chunk) wanted = static_cast<std::size_t>(room) + 1;
+            }
+            ssize_t got = ::read(stream.fd, buffer.get(), wanted);
+            if (got > 0) {
+                if (output_limit) grow_within(stream.bytes, static_cast<std::size_t>(got), *output_limit);
                 stream.bytes.insert(stream.bytes.end(), buffer.get(), buffer.get() + got);
-            else if (got == 0)
+            } else if (got == 0)
                 end_stream(stream, std::nullopt);
             else if (errno != EINTR)
                 end_stream(stream, IoError::last_os_error());
+            if (output_limit && stream.bytes.size() > *output_limit && !over_limit)
+                over_limit = &stream == &streams[0] ? 1 : 2;
+        }
+        if (over_limit) {
+            // As at the deadline: a descendant may hold the outputs open.
+            child.end_group();
+            for (Stream& stream : streams) close_fd(stream.fd);
+            close_fd(state.stdin_fd);
+            break;
         }
     }
 
@@ -437,13 +469,15 @@ static ChildExchange drain(Child& child, Child::State& state, std::optional<std:
     };
     return ChildExchange{
         .output = ChildOutput{.stdout_bytes = result_of(streams[0]), .stderr_bytes = result_of(streams[1])},
-        .timed_out = timed_out};
+        .timed_out = timed_out,
+        .over_limit = over_limit};
 }
 
-ChildOutput Child::read_outputs() { return drain(*this, *state_, std::nullopt, std::nullopt).output; }
+ChildOutput Child::read_outputs() { return drain(*this, *state_, std::nullopt, std::nullopt, std::nullopt).output; }
 
-ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline) {
-    return drain(*this, *state_, input, deadline);
+ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline,
+                              std::optional<std::uint64_t> output_limit) {
+    return drain(*this, *state_, input, deadline, output_limit);
 }
 
 namespace {

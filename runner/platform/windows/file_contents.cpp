@@ -13,12 +13,20 @@ namespace runner::platform {
 
 using windows::OwnedHandle;
 
-Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
+namespace {
+
+template <class Container>
+Result<Container, IoError> read_whole(const std::filesystem::path& path) {
     OwnedHandle file(::CreateFileW(long_path_form(path).c_str(), GENERIC_READ,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) return Err{IoError::last_os_error()};
-    Bytes bytes;
+    Container bytes;
+    // Room for the file's size from the start: growing by doubling would hold
+    // up to twice a large file, and a copy of it while it moves.
+    LARGE_INTEGER size{};
+    if (::GetFileType(file.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(file.get(), &size) && size.QuadPart > 0)
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     std::uint8_t buffer[65536];
     for (;;) {
         DWORD count = 0;
@@ -26,6 +34,14 @@ Result<Bytes, IoError> read_file(const std::filesystem::path& path) {
         if (count == 0) return bytes;
         bytes.insert(bytes.end(), buffer, buffer + count);
     }
+}
+
+}  // namespace
+
+Result<Bytes, IoError> read_file(const std::filesystem::path& path) { return read_whole<Bytes>(path); }
+
+Result<std::string, IoError> read_file_string(const std::filesystem::path& path) {
+    return read_whole<std::string>(path);
 }
 
 namespace {

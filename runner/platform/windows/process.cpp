@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cwctype>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -229,21 +230,39 @@ std::mutex& inheritance_mutex() {
 }
 
 // Reads `pipe` until the child's end closes, then closes it. Bytes read
-// before an error are dropped.
-Result<Bytes, IoError> read_to_end(OwnedHandle& pipe) {
+// before an error are dropped. With a limit, stops once the bytes pass it
+// (holding one byte more than the limit), and sets `over`.
+Result<Bytes, IoError> read_to_end(OwnedHandle& pipe, std::optional<std::uint64_t> limit = std::nullopt,
+                                   bool* over = nullptr) {
     Bytes bytes;
     if (!pipe.valid()) return bytes;
     // On the heap: cases may run on small stacks.
     constexpr DWORD chunk = 65536;
     auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(chunk);
     for (;;) {
+        DWORD wanted = chunk;
+        if (limit) {
+            if (bytes.size() > *limit) {
+                *over = true;
+                break;
+            }
+            const std::uint64_t room = *limit - bytes.size();
+            if (room < chunk) wanted = static_cast<DWORD>(room) + 1;
+        }
         DWORD count = 0;
-        if (!::ReadFile(pipe.get(), buffer.get(), chunk, &count, nullptr)) {
+        if (!::ReadFile(pipe.get(), buffer.get(), wanted, &count, nullptr)) {
             // The child's end closed: that is the end of its output.
             if (::GetLastError() == ERROR_BROKEN_PIPE) break;
             IoError error = IoError::last_os_error();
             pipe.reset();
             return Err{error};
+        }
+        // Room for no more than the limit and one byte: growing as a vector
+        // grows would reserve up to twice the limit, and a doubling that
+        // reaches the limit goes to its end at once.
+        if (limit && bytes.size() + count > bytes.capacity() && *limit < std::numeric_limits<std::size_t>::max()) {
+            const std::size_t grown = std::max<std::size_t>(bytes.capacity() * 2, bytes.size() + count);
+            bytes.reserve(grown >= *limit ? static_cast<std::size_t>(*limit) + 1 : grown);
         }
         bytes.insert(bytes.end(), buffer.get(), buffer.get() + count);
     }
@@ -491,27 +510,38 @@ ChildOutput Child::read_outputs() {
     return ChildOutput{.stdout_bytes = std::move(stdout_bytes), .stderr_bytes = std::move(*stderr_bytes)};
 }
 
-ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline) {
+ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono::steady_clock::time_point> deadline,
+                              std::optional<std::uint64_t> output_limit) {
     // Anonymous pipes cannot be waited on together: a thread feeds the input
     // and one drains each output, while this one waits for the outputs to end.
     std::mutex mutex;
     std::condition_variable changed;
     std::optional<Result<Bytes, IoError>> stdout_bytes;
     std::optional<Result<Bytes, IoError>> stderr_bytes;
+    // Each set by its reader before it is done, read once it is.
+    bool stdout_over = false;
+    bool stderr_over = false;
     Transfer writer(mutex, changed, [&] { write_and_close(state_->stdin_pipe, input); });
-    Transfer stdout_reader(mutex, changed, [&] { stdout_bytes.emplace(read_to_end(state_->stdout_pipe)); });
-    Transfer stderr_reader(mutex, changed, [&] { stderr_bytes.emplace(read_to_end(state_->stderr_pipe)); });
+    Transfer stdout_reader(mutex, changed,
+                           [&] { stdout_bytes.emplace(read_to_end(state_->stdout_pipe, output_limit, &stdout_over)); });
+    Transfer stderr_reader(mutex, changed,
+                           [&] { stderr_bytes.emplace(read_to_end(state_->stderr_pipe, output_limit, &stderr_over)); });
 
     bool timed_out = false;
+    std::optional<int> over_limit;
     {
         std::unique_lock lock(mutex);
-        auto both_ended = [&] { return stdout_reader.done() && stderr_reader.done(); };
+        auto settled = [&] {
+            if (stdout_reader.done() && stdout_over) over_limit = 1;
+            if (stderr_reader.done() && stderr_over && !over_limit) over_limit = 2;
+            return over_limit || (stdout_reader.done() && stderr_reader.done());
+        };
         if (deadline)
-            timed_out = !changed.wait_until(lock, *deadline, both_ended);
+            timed_out = !changed.wait_until(lock, *deadline, settled);
         else
-            changed.wait(lock, both_ended);
+            changed.wait(lock, settled);
     }
-    if (timed_out) {
+    if (timed_out || over_limit) {
         // The group is ended first, then reading stops, even where a process
         // outside it holds the outputs open.
         end_group();
@@ -525,7 +555,8 @@ ChildExchange Child::exchange(std::string_view input, std::optional<std::chrono:
     state_->stderr_pipe.reset();
     return ChildExchange{
         .output = ChildOutput{.stdout_bytes = std::move(*stdout_bytes), .stderr_bytes = std::move(*stderr_bytes)},
-        .timed_out = timed_out};
+        .timed_out = timed_out,
+        .over_limit = over_limit};
 }
 
 Result<std::optional<ExitStatus>, IoError> Child::wait_until(std::chrono::steady_clock::time_point deadline) {

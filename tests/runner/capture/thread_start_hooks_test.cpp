@@ -1,10 +1,15 @@
 #include "runner/capture/thread_start_hooks.hpp"
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <future>
 #include <thread>
+
+#include "runner/platform/posix/next_definition.hpp"
 
 namespace runner::capture {
 namespace {
@@ -92,6 +97,25 @@ TEST_F(ThreadStart, AnAddedHookHandsOverBesideTheFirstOne) {
     EXPECT_EQ(second_in_thread, 9);
     EXPECT_EQ(second_in_grandchild, 9);
     EXPECT_EQ(second_with_first_empty, 9);
+}
+
+// The definitions the runner's own functions forward to: a sanitizer's
+// interceptor when the program has one (GCC's in its shared runtime, Clang's
+// linked into the program), else the C library's; never the runner's own
+// definition, which would call itself.
+TEST(NextDefinition, IsTheInterceptorWhenThereIsOneElseTheCLibrarys) {
+    // This program's pthread_create is the runner's, which the hooks above use.
+    void* const own = reinterpret_cast<void*>(&::pthread_create);
+    void* const next = platform::posix::next_definition_of("pthread_create");
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, own);
+    void* const interceptor = ::dlsym(RTLD_DEFAULT, "__interceptor_pthread_create");
+    if (interceptor != nullptr) {
+        EXPECT_EQ(next, interceptor);
+    } else {
+        EXPECT_EQ(next, ::dlsym(RTLD_NEXT, "pthread_create"));
+    }
+    EXPECT_EQ(platform::posix::next_definition_of("no_such_function_anywhere"), nullptr);
 }
 
 }  // namespace

@@ -135,6 +135,12 @@ const std::vector<RefusedCase>& refused_cases() {
          {},
          "error: argument for --color must be auto, always, or never (was x)\n"},
         {{"--format", "xml"}, {}, "error: argument for --format must be pretty, terse, json or junit (was xml)\n"},
+        // Values from outside stay on the error's one line, escaped.
+        {{"--format", "xml\n\x1b[0m"},
+         {},
+         "error: argument for --format must be pretty, terse, json or junit (was xml\\n\\x1b[0m)\n"},
+        {{"--color", "a\tb"}, {}, "error: argument for --color must be auto, always, or never (was a\\tb)\n"},
+        {{"--bo\ngus"}, {}, "error: Unrecognized option: 'bo\\ngus'\n"},
         {{"-q", "--format", "Terse"},
          {},
          "error: argument for --format must be pretty, terse, json or junit (was Terse)\n"},

@@ -34,11 +34,23 @@ TEST(CaseTable, HasOneCaseForEachFolderSortedByNameAtItsCmdFile) {
     EXPECT_EQ(names, expected);
 }
 
-TEST(CaseTable, NamesAreUnicodeTextWhateverTheFolderIsCalled) {
-    EXPECT_EQ(cli_cases::case_name("caf\xC3\xA9"), "caf\xC3\xA9");
-    EXPECT_EQ(cli_cases::case_name("bad\xFF"
-                                   "name"),
-              "bad\xEF\xBF\xBDname");
+TEST(CaseTable, NamesAreOneLineOfUnicodeTextWhateverTheFolderIsCalled) {
+    const struct {
+        const char* folder;
+        const char* name;
+    } cases[] = {
+        {"caf\xC3\xA9", "caf\xC3\xA9"},
+        {"bad\xFF"
+         "name",
+         "bad\\xffname"},
+        {"bad\xFE"
+         "name",
+         "bad\\xfename"},
+        {"two\nlines", "two\\nlines"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {"back\\slash", "back\\\\slash"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cli_cases::case_name(c.folder), c.name) << c.folder;
 }
 
 TEST(CaseTable, AFolderThatCannotBeReadIsOneLineNamingIt) {

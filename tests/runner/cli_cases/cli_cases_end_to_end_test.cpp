@@ -131,6 +131,54 @@ TEST(CliCases, ListsTheFoldersByNameWithoutATool) {
               "d\xC3\xA9 \xE2\x9C\x93: test\n\n8 tests, 0 benchmarks\n");
 }
 
+// Folders named with a line feed, an escape code, and bytes that are not
+// UTF-8: each case's name stays on its line in the listing and the report,
+// and the two names that differ only in such bytes stay two cases.
+TEST(CliCases, FolderNamesThatWouldBreakALineShowEscapedAndStayApart) {
+    TemporaryDirectory temp;
+    TemporaryDirectory cases;
+    for (const std::string name : {"two\nlines", "\x1b[31mred", "bad\xFF", "bad\xFE"}) {
+        cases.write_file(name + "/cmd", "");
+        cases.write_file(name + "/exitcode", "0\n");
+        cases.write_file(name + "/stdin", "b\na\n");
+        // One case fails, so that the report names it in its failure too.
+        cases.write_file(name + "/stdout", name == "two\nlines" ? "a\n" : "a\nb\n");
+    }
+    const CliCasesRun listing{.cases = cases.path(), .arguments = {"--list"}};
+    const CliCasesRun running{.cases = cases.path()};
+    const std::string both = report(listing.run(temp), cases.path()) + report(running.run(temp), cases.path());
+    runner::test_support::expect_equals_file(both, expected_dir + "/escaped_names.txt");
+
+    // A case is chosen by its name as shown.
+    const CliCasesRun one{.cases = cases.path(), .arguments = {"--exact", "bad\\xff"}};
+    const ChildResult chosen = one.run(temp);
+    EXPECT_EQ(chosen.status, 0) << chosen.out << chosen.err;
+    EXPECT_NE(chosen.out.find("test bad\\xff ... ok\n"), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("1 passed; 0 failed; 0 ignored; 0 measured; 3 filtered out"), std::string::npos)
+        << chosen.out;
+}
+
+// A tool that writes for ever fails its case at its cmd file, naming the
+// limit, and the run goes on to the next case.
+TEST(CliCases, AToolThatWritesPastTheOutputLimitFailsItsCaseNamingTheLimit) {
+    TemporaryDirectory temp;
+    TemporaryDirectory cases;
+    cases.write_file("for ever/cmd", "");
+    cases.write_file("for ever/exitcode", "0\n");
+    // Its standard output, a version text, is not compared.
+    cases.write_file("short/cmd", "--version\n");
+    cases.write_file("short/exitcode", "0\n");
+    const CliCasesRun run{.cases = cases.path(), .tool = "yes", .changes = {{"GOLDEN_OUTPUT_LIMIT", "65536"}}};
+    const ChildResult result = run.run(temp);
+    EXPECT_EQ(result.status, 101) << result.err;
+    EXPECT_NE(result.out.find("panicked at " + cases.path().string() +
+                              "/for ever/cmd:1:1:\nyes wrote more than 65536 bytes to its standard output, the output "
+                              "limit (GOLDEN_OUTPUT_LIMIT sets it)\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("1 passed; 1 failed;"), std::string::npos) << result.out;
+}
+
 TEST(CliCases, RunsOneCaseChosenByItsExactName) {
     TemporaryDirectory temp;
     for (const char* name : {"reverse numeric, with spaces",
@@ -192,7 +240,7 @@ TEST(CliCases, WithoutItsSettingsItStopsWithOneLine) {
     // What a case folder holds, in place of the C++ attributes.
     EXPECT_EQ(result.out.find("RUNNER_CASE"), std::string::npos) << result.out;
     for (const char* named : {"\nCase Folders:\n", "CLI_CASES_DIR", "CLI_CASES_TOOL", "GOLDEN_UPDATE=1", "after/",
-                              "exitcode     the exit code, * for any exit or !0", "[HOME]"})
+                              "exitcode     the exit code, * for any exit or !0", "[HOME]", "GOLDEN_OUTPUT_LIMIT"})
         EXPECT_NE(result.out.find(named), std::string::npos) << named << " is not in\n" << result.out;
     EXPECT_EQ(result.err, "");
 }

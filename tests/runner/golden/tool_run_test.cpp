@@ -152,6 +152,9 @@ TEST(RunTool, AToolThatCannotStartIsAnErrorValue) {
 // Each tool leaves its process id in `pid` and any other process of its group
 // in `grandchild`, so that the test can see they are gone.
 TEST(RunTool, EndsTheWholeGroupWhenTheTimeLimitPassesAndFailsTheCase) {
+    // A tool that writes without pause would pass the default output limit
+    // within the time limit on a fast machine: here the time limit is tested.
+    ScopedEnvironment unbounded("GOLDEN_OUTPUT_LIMIT", "1099511627776");
     struct Row {
         std::string name;
         std::string script;
@@ -193,6 +196,9 @@ TEST(RunToolInTime, ARunPastItsLimitGivesNoneAndEndsTheGroup) {
     EXPECT_FALSE(raised.failure);
     EXPECT_FALSE(late);
     EXPECT_EQ(runner::golden::late_text(command), "sh did not end within 0.5s");
+    EXPECT_EQ(runner::golden::late_text(ToolCommand{.program = "bin/a\nb\x1b[0m"}.limit(2s)),
+              "bin/a\\nb\\x1b[0m did not end within 2s")
+        << "one line";
     ASSERT_TRUE(std::filesystem::exists(work.path() / "grandchild"));
     EXPECT_FALSE(process_exists(-std::stoi(file_text(work.path() / "pid"))));
     EXPECT_FALSE(process_exists(std::stoi(file_text(work.path() / "grandchild"))));
@@ -200,6 +206,106 @@ TEST(RunToolInTime, ARunPastItsLimitGivesNoneAndEndsTheGroup) {
     auto in_time = runner::golden::run_tool_in_time(shell("printf done").limit(60s));
     ASSERT_TRUE(in_time && in_time.value());
     EXPECT_EQ(text_of(in_time.value()->stdout_bytes), "done");
+}
+
+TEST(OutputLimit, IsTheVariableInBytesElseADefaultNoGoldenTestNeeds) {
+    const struct {
+        std::optional<std::string> value;
+        std::optional<std::uint64_t> limit;  // none: an error
+    } rows[] = {
+        {std::nullopt, std::uint64_t{256} << 20},
+        {"1000", 1000},
+        {"1", 1},
+        {"18446744073709551615", 18446744073709551615u},
+        {"0", std::nullopt},
+        {"", std::nullopt},
+        {"-5", std::nullopt},
+        {"1k", std::nullopt},
+        {" 1000", std::nullopt},
+        {"18446744073709551616", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        ScopedEnvironment set("GOLDEN_OUTPUT_LIMIT", row.value);
+        auto limit = runner::golden::output_limit();
+        ASSERT_EQ(limit.has_value(), row.limit.has_value()) << row.value.value_or("unset");
+        if (row.limit)
+            EXPECT_EQ(limit.value(), *row.limit);
+        else
+            EXPECT_EQ(limit.error().message,
+                      "GOLDEN_OUTPUT_LIMIT must be a positive whole number of bytes, was `" + *row.value + "`");
+    }
+}
+
+TEST(OutputLimit, ABadValueIsAnErrorOnOneLineAndNoToolStarts) {
+    ScopedEnvironment set("GOLDEN_OUTPUT_LIMIT", "10\n\x1b[2J");
+    TemporaryDirectory work;
+    auto run = runner::golden::run_tool(shell("echo started >pid").in_directory(work.path()));
+    ASSERT_FALSE(run);
+    EXPECT_EQ(run.error().kind, IoErrorKind::InvalidInput);
+    EXPECT_EQ(run.error().message, "GOLDEN_OUTPUT_LIMIT must be a positive whole number of bytes, was `10\\n\\x1b[2J`");
+    EXPECT_FALSE(std::filesystem::exists(work.path() / "pid"));
+}
+
+// A tool that writes for ever, on either output or through a process it
+// started, is ended with its group once it passes the limit; an output of
+// exactly the limit is whole.
+TEST(RunTool, AToolThatWritesPastTheOutputLimitIsEndedAndFailsTheCase) {
+    ScopedEnvironment set("GOLDEN_OUTPUT_LIMIT", "1000");
+    const std::string limit_note = " bytes to its standard output, the output limit (GOLDEN_OUTPUT_LIMIT sets it)";
+    struct Row {
+        std::string name;
+        std::string script;
+        std::string failure;
+    };
+    const Row rows[] = {
+        {"writes for ever", "echo $$ >pid; yes", "sh wrote more than 1000" + limit_note},
+        {"writes for ever to standard error", "echo $$ >pid; yes >&2",
+         "sh wrote more than 1000 bytes to its standard error, the output limit (GOLDEN_OUTPUT_LIMIT sets it)"},
+        {"a grandchild writes for ever", "echo $$ >pid; yes & echo $! >grandchild; wait",
+         "sh wrote more than 1000" + limit_note},
+        {"one byte past the limit", "echo $$ >pid; head -c 1001 /dev/zero", "sh wrote more than 1000" + limit_note},
+        {"one large write", "echo $$ >pid; head -c 300000 /dev/zero", "sh wrote more than 1000" + limit_note},
+    };
+    for (const Row& row : rows) {
+        TemporaryDirectory work;
+        const ToolCommand command = shell(row.script).in_directory(work.path());
+        const runner::SourceLocation here = runner::SourceLocation::current();
+        Raised raised = capture_failure([&] { (void)runner::golden::run_tool(command, here); });
+
+        ASSERT_TRUE(raised.failure) << row.name;
+        EXPECT_EQ(raised.failure->message, row.failure) << row.name;
+        EXPECT_EQ(raised.failure->where.line(), here.line()) << row.name;
+        ASSERT_TRUE(std::filesystem::exists(work.path() / "pid")) << row.name;
+        EXPECT_FALSE(process_exists(-std::stoi(file_text(work.path() / "pid")))) << row.name << ": its group is left";
+        if (std::filesystem::exists(work.path() / "grandchild")) {
+            EXPECT_FALSE(process_exists(std::stoi(file_text(work.path() / "grandchild")))) << row.name;
+        }
+    }
+
+    ToolRun whole = run_ok(shell("head -c 1000 /dev/zero; head -c 1000 /dev/zero >&2"));
+    EXPECT_EQ(whole.stdout_bytes.size(), 1000u);
+    EXPECT_EQ(whole.stderr_bytes.size(), 1000u);
+    EXPECT_EQ(whole.code, 0);
+}
+
+// For a caller that places a late run's failure itself, an output past the
+// limit still fails the case where it says; the bounded run gives the failure
+// back to place.
+TEST(RunToolInTime, AnOutputPastTheLimitFailsTheCaseWhereTheCallerSays) {
+    ScopedEnvironment set("GOLDEN_OUTPUT_LIMIT", "4096");
+    const ToolCommand command = ToolCommand{.program = "yes"}.limit(60s);
+    const runner::SourceLocation here = runner::SourceLocation::current();
+    Raised raised = capture_failure([&] { (void)runner::golden::run_tool_in_time(command, here); });
+    ASSERT_TRUE(raised.failure);
+    EXPECT_EQ(raised.failure->message,
+              "yes wrote more than 4096 bytes to its standard output, the output limit (GOLDEN_OUTPUT_LIMIT sets it)");
+    EXPECT_EQ(raised.failure->where.line(), here.line());
+
+    auto bounded = runner::golden::run_tool_bounded(command);
+    ASSERT_TRUE(bounded);
+    EXPECT_FALSE(bounded.value().run);
+    EXPECT_EQ(bounded.value().cut, runner::golden::BoundedRun::Cut::OutputPastLimit);
+    EXPECT_EQ(bounded.value().failure, raised.failure->message);
 }
 
 TEST(RunTool, AToolThatEndsWithinItsLimitPasses) {

@@ -160,6 +160,10 @@ TEST(ProtocolEndToEnd, MalformedShardVariablesEndTheRunWithOneErrorLine) {
         {"0", "0", "TEST_TOTAL_SHARDS must not be 0"},
         {"3", "-1", "TEST_SHARD_INDEX must be a number, was `-1` (error: invalid digit found in string)"},
         {"3", "1.0", "TEST_SHARD_INDEX must be a number, was `1.0` (error: invalid digit found in string)"},
+        // Values that would break the line or reach the terminal as codes are shown escaped.
+        {"2\n", "0", "TEST_TOTAL_SHARDS must be a number, was `2\\n` (error: invalid digit found in string)"},
+        {"3", "\x1b[2J1", "TEST_SHARD_INDEX must be a number, was `\\x1b[2J1` (error: invalid digit found in string)"},
+        {"3", "1\r\t\\", "TEST_SHARD_INDEX must be a number, was `1\\r\\t\\\\` (error: invalid digit found in string)"},
         {"3", "3", "TEST_SHARD_INDEX must be less than TEST_TOTAL_SHARDS, was 3 of 3"},
         {"3", "7", "TEST_SHARD_INDEX must be less than TEST_TOTAL_SHARDS, was 7 of 3"},
     };

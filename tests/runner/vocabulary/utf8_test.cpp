@@ -96,5 +96,33 @@ TEST(DebugForm, BytesAndQuotedText) {
               "\"a\\\"b\\\\c\\t\\r\\n\\0\\u{1}\\u{7f}\xC3\xA9\"");
 }
 
+TEST(OneLineForm, EscapesWhatWouldBreakALineAndKeepsTextsApart) {
+    const struct {
+        const char* why;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"printable text is unchanged", "sort -n 'a b' h\xC3\xA9", "sort -n 'a b' h\xC3\xA9"},
+        {"the empty text", "", ""},
+        {"a line feed, a carriage return and a tab", "a\nb\rc\td", "a\\nb\\rc\\td"},
+        {"an escape code", "\x1b[31mred\x1b[0m", "\\x1b[31mred\\x1b[0m"},
+        {"NUL, other controls and DEL", std::string("\0\x01\x7f", 3), "\\x00\\x01\\x7f"},
+        {"a backslash is doubled, so that no escape can be forged", "a\\x1b", "a\\\\x1b"},
+        {"each byte that is not UTF-8", "a\xFF\xFEz", "a\\xff\\xfez"},
+        {"a truncated sequence, byte by byte", "a\xE2\x82", "a\\xe2\\x82"},
+        {"a C1 control and an invisible separator", "\xC2\x85\xE2\x80\xA8", "\\u{85}\\u{2028}"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(one_line_form(c.input), c.expected) << c.why;
+}
+
+TEST(OneLineForm, TextsThatDifferOnlyInInvalidBytesStayApart) {
+    const std::string texts[] = {"a\xFF", "a\xFE", "a\xEF\xBF\xBD", "a\\xff", "a\\\\xff"};
+    for (const std::string& first : texts)
+        for (const std::string& second : texts)
+            if (first != second) {
+                EXPECT_NE(one_line_form(first), one_line_form(second)) << first << " " << second;
+            }
+}
+
 }  // namespace
 }  // namespace runner
