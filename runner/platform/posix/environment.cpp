@@ -45,7 +45,7 @@ const pid_t locking_process = ::getpid();
 
 template <class Function>
 Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(next_definition_of(name));
+    return reinterpret_cast<Function*>(runner::platform::posix::next_definition_of(name));
 }
 
 // Calls the C library's `change` under the environment lock.
