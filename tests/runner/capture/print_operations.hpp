@@ -102,26 +102,30 @@ inline const Operation operations[] = {
     {"putc_stderr", Setting::Captured, [] { return long{putc('e', stderr)}; }},
     {"fwrite", Setting::Captured, [] { return static_cast<long>(std::fwrite("aabbcc", 2, 3, stdout)); }},
     {"fwrite_nothing", Setting::Captured, [] { return static_cast<long>(std::fwrite("ab", 0, 2, stdout)); }},
-    {"fflush", Setting::Captured, [] {
+    {"fflush", Setting::Captured,
+     [] {
          std::printf("flushed");
          errno = errno_before;
          return long{std::fflush(stdout)};
      }},
-    {"perror", Setting::Captured, [] {
+    {"perror", Setting::Captured,
+     [] {
          errno = ENOENT;
          std::perror("perror");
          return 0L;
      }},
     {"wprintf", Setting::Captured, [] { return long{std::wprintf(L"wprintf %d %ls\n", 7, L"wide")}; }},
     {"wprintf_unconvertible", Setting::Captured, [] { return long{std::wprintf(L"caf\u00e9 \u65e5\n")}; }},
-    {"wprintf_utf8", Setting::Captured, [] {
+    {"wprintf_utf8", Setting::Captured,
+     [] {
          Utf8Locale utf8;
          errno = errno_before;
          return long{std::wprintf(L"caf\u00e9 %ls\n", L"\u65e5\u672c")};
      }},
     {"wprintf_longer_than_2_26", Setting::Captured,
      [] { return long{std::wprintf(L"%*ls\n", long_wide_width, L"end")}; }},
-    {"wprintf_encoding_error", Setting::Captured, [] {
+    {"wprintf_encoding_error", Setting::Captured,
+     [] {
          Utf8Locale utf8;
          errno = errno_before;
          return long{std::wprintf(L"before %s after\n", "\xff\xfe")};
@@ -131,72 +135,87 @@ inline const Operation operations[] = {
     {"putwchar", Setting::Captured, [] { return static_cast<long>(std::putwchar(L'w')); }},
     {"fputws", Setting::Captured, [] { return long{std::fputws(L"fputws\n", stdout)}; }},
     {"fwide_unoriented", Setting::Captured, [] { return long{std::fwide(stdout, 0)}; }},
-    {"fwide_after_wprintf", Setting::Captured, [] {
+    {"fwide_after_wprintf", Setting::Captured,
+     [] {
          std::wprintf(L"wide\n");
          return long{std::fwide(stdout, 0)};
      }},
-    {"fwide_after_printf", Setting::Captured, [] {
+    {"fwide_after_printf", Setting::Captured,
+     [] {
          std::printf("narrow\n");
          return long{std::fwide(stdout, 0)};
      }},
     {"fwide_asked_wide", Setting::Captured, [] { return long{std::fwide(stdout, 1)}; }},
-    {"fwide_asked_narrow_after_wide", Setting::Captured, [] {
+    {"fwide_asked_narrow_after_wide", Setting::Captured,
+     [] {
          std::fwide(stderr, 1);
          return long{std::fwide(stderr, -1)};
      }},
-    {"printf_after_wprintf", Setting::Captured, [] {
+    {"printf_after_wprintf", Setting::Captured,
+     [] {
          std::wprintf(L"wide\n");
          errno = errno_before;
          return long{std::printf("narrow\n")};
      }},
-    {"fputs_after_wprintf", Setting::Captured, [] {
+    {"fputs_after_wprintf", Setting::Captured,
+     [] {
          std::wprintf(L"wide\n");
          errno = errno_before;
          return long{std::fputs("narrow\n", stdout)};
      }},
-    {"puts_after_fwide", Setting::Captured, [] {
+    {"puts_after_fwide", Setting::Captured,
+     [] {
          std::fwide(stdout, 1);
          return long{std::puts("narrow")};
      }},
-    {"fprintf_stderr_after_fwprintf", Setting::Captured, [] {
+    {"fprintf_stderr_after_fwprintf", Setting::Captured,
+     [] {
          std::fwprintf(stderr, L"wide\n");
          errno = errno_before;
          return long{std::fprintf(stderr, "narrow\n")};
      }},
-    {"wprintf_after_printf", Setting::Captured, [] {
+    {"wprintf_after_printf", Setting::Captured,
+     [] {
          std::printf("narrow\n");
          errno = errno_before;
          return long{std::wprintf(L"wide\n")};
      }},
-    {"fputws_after_fputs", Setting::Captured, [] {
+    {"fputws_after_fputs", Setting::Captured,
+     [] {
          std::fputs("narrow\n", stdout);
          errno = errno_before;
          return long{std::fputws(L"wide\n", stdout)};
      }},
-    {"putwchar_after_printf", Setting::Captured, [] {
+    {"putwchar_after_printf", Setting::Captured,
+     [] {
          std::printf("narrow\n");
          errno = errno_before;
          return static_cast<long>(std::putwchar(L'w'));
      }},
-    {"perror_after_fwprintf", Setting::Captured, [] {
+    {"perror_after_fwprintf", Setting::Captured,
+     [] {
          std::fwprintf(stderr, L"wide\n");
          errno = ENOENT;
          std::perror("perror");
          return 0L;
      }},
-    {"cout", Setting::Captured, [] {
+    {"cout", Setting::Captured,
+     [] {
          std::cout << "std::cout " << 1 << '\n' << std::flush;
          return long{std::cout.good()};
      }},
-    {"cerr", Setting::Captured, [] {
+    {"cerr", Setting::Captured,
+     [] {
          std::cerr << "std::cerr " << 2 << '\n';
          return long{std::cerr.good()};
      }},
-    {"wcout", Setting::Captured, [] {
+    {"wcout", Setting::Captured,
+     [] {
          std::wcout << L"std::wcout " << 3 << L'\n' << std::flush;
          return long{std::wcout.good()};
      }},
-    {"printf_after_reopened_for_reading", Setting::Captured, [] {
+    {"printf_after_reopened_for_reading", Setting::Captured,
+     [] {
          std::fflush(stdout);
          const int saved = ::dup(STDOUT_FILENO);
          if (std::freopen("/dev/null", "r", stdout) == nullptr) return -2L;
@@ -243,7 +262,8 @@ inline const Operation operations[] = {
      [] { return long{std::fprintf(stderr, "fprintf %s\n", "stderr")}; }},
     {"fputs_stderr_full", Setting::ErrorToFullUncaptured, [] { return long{std::fputs("fputs\n", stderr)}; }},
     {"fwprintf_stderr_full", Setting::ErrorToFullUncaptured, [] { return long{std::fwprintf(stderr, L"wide\n")}; }},
-    {"perror_full", Setting::ErrorToFullUncaptured, [] {
+    {"perror_full", Setting::ErrorToFullUncaptured,
+     [] {
          errno = ENOENT;
          std::perror("perror");
          return 0L;

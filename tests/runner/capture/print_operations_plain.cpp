@@ -93,9 +93,9 @@ bool measure(const print_operations::Operation& operation) {
     ::close(file);
     // Uncaptured, the runner's writes reach the console beside its reports.
     if (operation.setting == print_operations::Setting::ErrorToFullUncaptured) bytes.clear();
-    return write_all(STDOUT_FILENO, print_operations::record_line(
-                                        operation.name, print_operations::describe(measured.answer, measured.error,
-                                                                                   bytes)));
+    return write_all(STDOUT_FILENO,
+                     print_operations::record_line(operation.name,
+                                                   print_operations::describe(measured.answer, measured.error, bytes)));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ std::vector<runner::TableRow<const Operation*>> rows_of(Setting setting) {
     std::vector<runner::TableRow<const Operation*>> rows;
     for (const Operation& operation : print_operations::operations)
         if (operation.setting == setting)
-            rows.push_back(runner::engine::table_row(operation.name, runner::SourceLocation::current(), 0, 0,
-                                                     &operation));
+            rows.push_back(
+                runner::engine::table_row(operation.name, runner::SourceLocation::current(), 0, 0, &operation));
     return rows;
 }
 

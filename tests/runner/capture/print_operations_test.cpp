@@ -48,14 +48,14 @@ protected:
         TemporaryDirectory directory;
         const std::string record = (directory.path() / "record").string();
         const EnvironmentChanges changes{{"PRINT_OPERATIONS_RECORD", record}};
-        ChildResult captured_run = run_child(PRINT_OPERATIONS_SUITE, {"--test-threads", "1", "print_operation::"}, changes);
+        ChildResult captured_run =
+            run_child(PRINT_OPERATIONS_SUITE, {"--test-threads", "1", "print_operation::"}, changes);
         ASSERT_EQ(captured_run.status, 0) << captured_run.out << captured_run.err;
         // Standard error on /dev/full; the reports still reach standard output.
-        ChildResult uncaptured_run =
-            run_child("/bin/sh",
-                      {"-c", "exec \"$0\" \"$@\" 2>/dev/full", PRINT_OPERATIONS_SUITE, "--no-capture", "--test-threads",
-                       "1", "uncaptured_operation::"},
-                      changes);
+        ChildResult uncaptured_run = run_child("/bin/sh",
+                                               {"-c", "exec \"$0\" \"$@\" 2>/dev/full", PRINT_OPERATIONS_SUITE,
+                                                "--no-capture", "--test-threads", "1", "uncaptured_operation::"},
+                                               changes);
         ASSERT_EQ(uncaptured_run.status, 0) << uncaptured_run.out;
         captured_ = new std::map<std::string, std::string>(records(read_file(record)));
     }
