@@ -28,6 +28,9 @@ void attach(const std::shared_ptr<CaptureBuffer>* buffer) { attach_to_thread(buf
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
     if (const std::shared_ptr<CaptureBuffer>* buffer = attached()) {
+        std::atomic<std::uint8_t>& state = (*buffer)->stream_states()[stream == StandardStream::Output ? 0 : 1];
+        if ((state.load(std::memory_order_relaxed) & stream_orientation) == 0)
+            (void)orient_stream(state, stream_narrow);
         (*buffer)->append(bytes);
         return true;
     }

@@ -10,11 +10,33 @@ namespace runner::capture {
 
 enum class StandardStream { Output, Error };
 
+// A writer's state of one standard stream (PrintRoute::states): its
+// orientation, as the C library's fwide answers it, and a mark for a stream
+// the writer reopened for reading only.
+inline constexpr std::uint8_t stream_narrow = 1;
+inline constexpr std::uint8_t stream_wide = 2;
+inline constexpr std::uint8_t stream_orientation = 3;
+inline constexpr std::uint8_t stream_reopened_unwritable = 4;
+
+// Gives the stream the orientation `wanted` unless it has one, as the C
+// library's functions orient a stream at their first write; answers whether
+// the stream now has that orientation.
+inline bool orient_stream(std::atomic<std::uint8_t>& state, std::uint8_t wanted) {
+    std::uint8_t now = state.load(std::memory_order_relaxed);
+    while ((now & stream_orientation) == 0)
+        if (state.compare_exchange_weak(now, static_cast<std::uint8_t>(now | wanted), std::memory_order_relaxed))
+            return true;
+    return (now & stream_orientation) == wanted;
+}
+
 // Where the print facilities' writes to the standard streams go instead of
 // the streams' descriptors. Both are called on the writing thread.
 struct PrintRoute {
     // Takes the bytes of one write, in write order; false, with errno saying
-    // why, when they could not be written. Leaves errno alone otherwise.
+    // why, when they could not be written. Leaves errno alone otherwise. As
+    // a byte write of the C library's, it orients the writer's stream (see
+    // `states`) to bytes when it has no orientation yet: done here, where the
+    // writer's buffer is at hand, it costs a write nearly nothing.
     bool (*write)(StandardStream stream, std::string_view bytes);
     // Called for an explicit flush of the stream; false when it failed.
     bool (*flush)(StandardStream stream);

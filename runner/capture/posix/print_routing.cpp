@@ -119,14 +119,6 @@ struct RouteState {
 
 std::atomic<RouteState*> installed_route{nullptr};
 
-// A writer's state of one stream (PrintRoute::states): the orientation, as the C
-// library's fwide answers it, and a mark for a stream the writer reopened
-// for reading only.
-constexpr std::uint8_t oriented_narrow = 1;
-constexpr std::uint8_t oriented_wide = 2;
-constexpr std::uint8_t orientation_bits = 3;
-constexpr std::uint8_t reopened_unwritable = 4;
-
 // How many writers' streams carry the mark: while none does, which is
 // nearly always, a write need not look.
 std::atomic<int> unwritable_marks{0};
@@ -139,19 +131,14 @@ std::atomic<std::uint8_t>* stream_state(RouteState* state, StandardStream which)
 }
 
 std::uint8_t orientation_of(const std::atomic<std::uint8_t>* state) {
-    return state != nullptr ? state->load(std::memory_order_relaxed) & orientation_bits : 0;
+    return state != nullptr ? state->load(std::memory_order_relaxed) & stream_orientation : 0;
 }
 
 // Gives the writer's stream the orientation `wanted` unless it has one, as
 // the C library's functions orient a stream at their first write; answers
 // whether the stream now has that orientation.
 bool orient(std::atomic<std::uint8_t>* state, std::uint8_t wanted) {
-    if (state == nullptr) return true;
-    std::uint8_t now = state->load(std::memory_order_relaxed);
-    while ((now & orientation_bits) == 0)
-        if (state->compare_exchange_weak(now, static_cast<std::uint8_t>(now | wanted), std::memory_order_relaxed))
-            return true;
-    return (now & orientation_bits) == wanted;
+    return state == nullptr || orient_stream(*state, wanted);
 }
 
 // A child forked without exec is a program of its own: it writes to its
@@ -198,8 +185,8 @@ void note_reopened(FILE* stream) {
         stream_state(state, stream == stdout ? StandardStream::Output : StandardStream::Error);
     if (reopened == nullptr) return;
     const bool writable = ::__fwritable(stream) != 0;
-    const std::uint8_t before = reopened->exchange(writable ? 0 : reopened_unwritable);
-    const bool was_marked = (before & reopened_unwritable) != 0;
+    const std::uint8_t before = reopened->exchange(writable ? 0 : stream_reopened_unwritable);
+    const bool was_marked = (before & stream_reopened_unwritable) != 0;
     if (was_marked && writable) unwritable_marks.fetch_sub(1);
     if (!was_marked && !writable) unwritable_marks.fetch_add(1);
 }
@@ -241,7 +228,7 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
     if (unwritable_marks.load(std::memory_order_relaxed) != 0)
         if (const std::atomic<std::uint8_t>* stream_state_now = stream_state(state, *which);
             stream_state_now != nullptr &&
-            (stream_state_now->load(std::memory_order_relaxed) & reopened_unwritable) != 0)
+            (stream_state_now->load(std::memory_order_relaxed) & stream_reopened_unwritable) != 0)
             return nullptr;
     std::uint64_t word = state->record_of(fd)->standing.load(std::memory_order_acquire);
     if (standing_of(word) == Standing::Unsure) word = settled_standing(state, fd);
@@ -270,10 +257,10 @@ Function* next_definition(const char* name) {
 // The writer's stream is oriented to bytes, or cannot be, as with the C
 // library's byte functions.
 bool narrow_stream(RouteState* state, StandardStream which) {
-    return orient(stream_state(state, which), oriented_narrow);
+    return orient(stream_state(state, which), stream_narrow);
 }
 
-bool wide_stream(RouteState* state, StandardStream which) { return orient(stream_state(state, which), oriented_wide); }
+bool wide_stream(RouteState* state, StandardStream which) { return orient(stream_state(state, which), stream_wide); }
 
 // A format that fails (an encoding error in a wide argument, say) has
 // printed what came before the failure, as on a stream of the program.
@@ -404,8 +391,8 @@ int routed_wide_print(RouteState* state, StandardStream which, const wchar_t* fo
     return length;
 }
 
+// Oriented to bytes by the write itself (PrintRoute::write).
 int routed_character(RouteState* state, StandardStream which, int character) {
-    (void)narrow_stream(state, which);
     const char byte = static_cast<char>(character);
     return state->route.write(which, std::string_view(&byte, 1)) ? static_cast<unsigned char>(byte) : EOF;
 }
@@ -541,8 +528,11 @@ std::size_t write_items(const void* data, std::size_t size, std::size_t count, F
     StandardStream which{};
     RouteState* state = route_for(stream, &which);
     if (state == nullptr) return pass_on(data, size, count, stream);
-    (void)runner::capture::narrow_stream(state, which);
-    if (size == 0 || count == 0) return 0;
+    // Oriented to bytes by the write, as the C library's orients it however many.
+    if (size == 0 || count == 0) {
+        (void)runner::capture::narrow_stream(state, which);
+        return 0;
+    }
     const std::string_view bytes(static_cast<const char*>(data), size * count);
     return state->route.write(which, bytes) ? count : 0;
 }
@@ -733,16 +723,20 @@ void perror(const char* prefix) {
         // both reading and writing, and then it writes through standard
         // error itself, orients it and leaves EINVAL behind.
         int left = error;
+        bool stays_unoriented = false;
         std::atomic<std::uint8_t>* stream_state = runner::capture::stream_state(state, which);
         if (stream_state != nullptr && runner::capture::orientation_of(stream_state) == 0) {
             const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
-            if (flags == -1 || (flags & O_ACCMODE) != O_RDWR) {
-                (void)runner::capture::narrow_stream(state, which);
+            if (flags == -1 || (flags & O_ACCMODE) != O_RDWR)
                 left = EINVAL;
-            }
+            else
+                stays_unoriented = true;
         }
+        const bool written = state->route.write(which, text);
+        // The write oriented the stream, which the C library's copy spared.
+        if (stays_unoriented) stream_state->fetch_and(static_cast<std::uint8_t>(~runner::capture::stream_orientation));
         // A failed write leaves its own errno, as there.
-        if (state->route.write(which, text)) errno = left;
+        if (written) errno = left;
         return;
     }
     RUNNER_NEXT(perror);
@@ -819,11 +813,9 @@ int fwide(FILE* stream, int mode) {
             state != nullptr ? runner::capture::stream_state(state, which) : nullptr) {
         if (mode != 0)
             (void)runner::capture::orient(stream_state,
-                                          mode > 0 ? runner::capture::oriented_wide : runner::capture::oriented_narrow);
+                                          mode > 0 ? runner::capture::stream_wide : runner::capture::stream_narrow);
         const std::uint8_t orientation = runner::capture::orientation_of(stream_state);
-        return orientation == runner::capture::oriented_wide     ? 1
-               : orientation == runner::capture::oriented_narrow ? -1
-                                                                 : 0;
+        return orientation == runner::capture::stream_wide ? 1 : orientation == runner::capture::stream_narrow ? -1 : 0;
     }
     RUNNER_NEXT(fwide);
     return next(stream, mode);
