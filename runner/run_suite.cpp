@@ -1,6 +1,7 @@
 #include "runner/run_suite.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -133,6 +134,11 @@ int enter(const std::vector<std::string>& arguments, const TableSource& table_fo
           std::string_view cases_help = cli::attributes_help) {
     // Start-up step 1 (platform/early_end.hpp): first of all.
     platform::claim_standard_outputs();
+    // What the program printed before (a static constructor's text, held in
+    // the stream's buffer) comes before the help text or the listing, as it
+    // comes before a run's reports.
+    std::fflush(stdout);
+    std::fflush(stderr);
 
     cli::ParseResult parsed = cli::parse_command_line(arguments, cases_help);
     if (std::holds_alternative<cli::HelpShown>(parsed)) return 0;

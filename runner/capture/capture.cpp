@@ -1,6 +1,7 @@
 #include "runner/capture/capture.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <exception>
 #include <utility>
@@ -27,11 +28,21 @@ void attach(const std::shared_ptr<CaptureBuffer>* buffer) { attach_to_thread(buf
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
     if (const std::shared_ptr<CaptureBuffer>* buffer = attached()) {
+        std::atomic<std::uint8_t>& state = (*buffer)->stream_states()[stream == StandardStream::Output ? 0 : 1];
+        if ((state.load(std::memory_order_relaxed) & stream_orientation) == 0)
+            (void)orient_stream(state, stream_narrow);
         (*buffer)->append(bytes);
         return true;
     }
+    const int before = errno;
     platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes) : console_write_err(bytes);
-    return static_cast<bool>(written);
+    if (written) {
+        errno = before;
+        return true;
+    }
+    // The writer sees why, as it would from the C library.
+    errno = written.error().os_code.value_or(EIO);
+    return false;
 }
 
 std::uint64_t current_writer() {
@@ -39,9 +50,21 @@ std::uint64_t current_writer() {
     return buffer != nullptr ? (*buffer)->serial() : 0;
 }
 
+std::atomic<std::uint8_t>* current_stream_states() {
+    const std::shared_ptr<CaptureBuffer>* buffer = attached();
+    return buffer != nullptr ? (*buffer)->stream_states() : nullptr;
+}
+
 bool route_flush(StandardStream stream) {
     if (attached() != nullptr || stream == StandardStream::Error) return true;
-    return static_cast<bool>(console_flush_out());
+    const int before = errno;
+    platform::IoStatus flushed = console_flush_out();
+    if (flushed) {
+        errno = before;
+        return true;
+    }
+    errno = flushed.error().os_code.value_or(EIO);
+    return false;
 }
 
 std::terminate_handler previous_terminate_handler = nullptr;
@@ -125,7 +148,8 @@ CaptureScope::~CaptureScope() { attach(previous_); }
 void install_stream_capture() {
     static const bool installed = [] {
         on_fork_child(detach_in_forked_child);
-        route_print_functions({.write = route_write, .flush = route_flush, .writer = current_writer});
+        route_print_functions(
+            {.write = route_write, .flush = route_flush, .writer = current_writer, .states = current_stream_states});
         // Whatever a suite writes after its run still has to leave the line buffer.
         std::atexit(flush_console_at_exit);
         return true;

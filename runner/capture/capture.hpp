@@ -22,6 +22,9 @@ public:
 
     // A number no other buffer of the process has.
     std::uint64_t serial() const { return serial_; }
+    // What the writes into this buffer did to standard output and standard
+    // error, in that order, that later writes depend on (print_routing.hpp).
+    std::atomic<std::uint8_t>* stream_states() { return stream_states_; }
 
     void append(std::string_view bytes);
     std::string contents() const;
@@ -46,6 +49,7 @@ private:
     };
 
     const std::uint64_t serial_;
+    std::atomic<std::uint8_t> stream_states_[2]{};
     mutable ShortLock lock_;
     std::string bytes_;
 };

@@ -10,6 +10,7 @@
 // that checks a redirection while another case reports.
 
 #include <fcntl.h>
+#include <locale.h>
 #include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,12 @@ RUNNER_CASE(d_error_flag_then_clearerr) {
 }
 
 RUNNER_CASE(e_wide_text) {
+    // Wide text is converted by the thread's locale, as the C library's
+    // streams convert it; a UTF-8 one for this thread alone, never freed,
+    // as the streams convert with it afterwards.
+    static const locale_t utf8 = ::newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+    RUNNER_ASSERT(utf8 != nullptr);
+    const locale_t previous = ::uselocale(utf8);
     // A wide print answers the wide characters it wrote.
     RUNNER_ASSERT_EQ(std::wprintf(L"wprintf: caf\u00e9 %ls %d\n", L"\u00fcber", 42), 22);
     RUNNER_ASSERT(std::fputws(L"fputws to stderr: \u00df\n", stderr) >= 0);
@@ -158,7 +165,11 @@ RUNNER_CASE(e_wide_text) {
     std::wcout << L"std::wcout: \u65e5\u672c\n";
     std::wcerr << L"std::wcerr\n";
     std::wclog << L"std::wclog\n";
-    // The stream's orientation is left alone: narrow text still prints.
+    ::uselocale(previous);
+    // The streams are oriented wide for this case now, as in any program:
+    // printf and fprintf fail, while the C++ streams still write (their
+    // failure would stay in the stream objects that later cases share).
+    // The next case starts with unoriented streams.
     print_through_every_facility("e");
 }
 

@@ -17,6 +17,8 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <stdio_ext.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,19 +26,18 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <ios>
 #include <mutex>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "runner/capture/print_routing.hpp"
 #include "runner/platform/posix/next_definition.hpp"
-#include "runner/vocabulary/utf8.hpp"
 
 namespace runner::capture {
 namespace {
@@ -50,9 +51,13 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// Leaves errno as it was: the write that asks must not change it.
 FileIdentity identity_of(int fd) {
+    const int before = errno;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return {};
+    const bool known = ::fstat(fd, &status) == 0;
+    errno = before;
+    if (!known) return {};
     return {status.st_dev, status.st_ino, true};
 }
 
@@ -139,9 +144,13 @@ struct RouteState {
     }
 };
 
+// Found at a hook's first call, which must leave errno as the C library would.
 template <class Function>
 Function* next_definition(const char* name) {
-    return reinterpret_cast<Function*>(platform::posix::next_definition_of(name));
+    const int before = errno;
+    auto* found = reinterpret_cast<Function*>(platform::posix::next_definition_of(name));
+    errno = before;
+    return found;
 }
 
 // Each hook's own copy of the definition it stands in front of: the C
@@ -150,6 +159,28 @@ Function* next_definition(const char* name) {
 #define RUNNER_NEXT_AS(name, local) static auto* const local = next_definition<decltype(name)>(#name)
 
 std::atomic<RouteState*> installed_route{nullptr};
+
+// How many writers' streams carry the mark: while none does, which is
+// nearly always, a write need not look.
+std::atomic<int> unwritable_marks{0};
+
+// Null for a writer whose states are not kept.
+std::atomic<std::uint8_t>* stream_state(RouteState* state, StandardStream which) {
+    std::atomic<std::uint8_t>* states = state->route.states();
+    if (states == nullptr) return nullptr;
+    return which == StandardStream::Output ? &states[0] : &states[1];
+}
+
+std::uint8_t orientation_of(const std::atomic<std::uint8_t>* state) {
+    return state != nullptr ? state->load(std::memory_order_relaxed) & stream_orientation : 0;
+}
+
+// Gives the writer's stream the orientation `wanted` unless it has one, as
+// the C library's functions orient a stream at their first write; answers
+// whether the stream now has that orientation.
+bool orient(std::atomic<std::uint8_t>* state, std::uint8_t wanted) {
+    return state == nullptr || orient_stream(*state, wanted);
+}
 
 // A child forked without exec is a program of its own: it writes to its
 // descriptors, and never waits on a lock some thread of its parent held.
@@ -185,6 +216,22 @@ void note_closed(int fd) {
     std::lock_guard lock(state->mutex);
     if (DescriptorRecord* record = state->record_of(fd))
         record->standing.store(packed(Standing::Unsure), std::memory_order_release);
+}
+
+// A reopened standard stream starts unoriented, and writable or not as
+// its new mode says, for the writer that reopened it; the other writers'
+// states stay as they are.
+void note_reopened(FILE* stream) {
+    RouteState* state = active_route();
+    if (state == nullptr || (stream != stdout && stream != stderr) || ::getpid() != state->process) return;
+    std::atomic<std::uint8_t>* reopened =
+        stream_state(state, stream == stdout ? StandardStream::Output : StandardStream::Error);
+    if (reopened == nullptr) return;
+    const bool writable = ::__fwritable(stream) != 0;
+    const std::uint8_t before = reopened->exchange(writable ? 0 : stream_reopened_unwritable);
+    const bool was_marked = (before & stream_reopened_unwritable) != 0;
+    if (was_marked && writable) unwritable_marks.fetch_sub(1);
+    if (!was_marked && !writable) unwritable_marks.fetch_add(1);
 }
 
 void note_closed_range(unsigned int first, unsigned int last) {
@@ -274,10 +321,14 @@ bool nothing_to_flush(StandardStream /*stream*/) { return true; }
 
 std::uint64_t no_writer() { return 0; }
 
+// A closed stream keeps no orientation of its own: its writes fail before one matters.
+std::atomic<std::uint8_t>* no_states() { return nullptr; }
+
 RouteState& closed_route() {
     static auto* const closed = [] {
         auto* state = new RouteState;
-        state->route = PrintRoute{.write = refuse_write, .flush = nothing_to_flush, .writer = no_writer};
+        state->route =
+            PrintRoute{.write = refuse_write, .flush = nothing_to_flush, .writer = no_writer, .states = no_states};
         return state;
     }();
     return *closed;
@@ -301,6 +352,13 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
         return nullptr;
     }
     if (::fileno(stream) != fd) return nullptr;
+    // A stream the writer reopened for reading fails its writes in the C
+    // library, wherever its descriptor points since.
+    if (unwritable_marks.load(std::memory_order_relaxed) != 0)
+        if (const std::atomic<std::uint8_t>* stream_state_now = stream_state(state, *which);
+            stream_state_now != nullptr &&
+            (stream_state_now->load(std::memory_order_relaxed) & stream_reopened_unwritable) != 0)
+            return nullptr;
     std::uint64_t word = state->record_of(fd)->standing.load(std::memory_order_acquire);
     if (standing_of(word) == Standing::Unsure) word = settled_standing(state, fd);
     switch (standing_of(word)) {
@@ -314,42 +372,46 @@ RouteState* route_for(FILE* stream, StandardStream* which) {
     return nullptr;
 }
 
-void append_wide(std::string& text, wchar_t character) { append_utf8(text, static_cast<char32_t>(character)); }
+// The writer's stream is oriented to bytes, or cannot be, as with the C
+// library's byte functions.
+bool narrow_stream(RouteState* state, StandardStream which) {
+    return orient(stream_state(state, which), stream_narrow);
+}
 
-struct WideText {
-    std::string utf8;
-    int characters = 0;
-};
+bool wide_stream(RouteState* state, StandardStream which) { return orient(stream_state(state, which), stream_wide); }
 
-// A wide format's result as UTF-8; nothing when it cannot be formatted.
-std::optional<WideText> formatted_wide(const wchar_t* format, va_list arguments) {
-    std::vector<wchar_t> buffer(256);
-    for (;;) {
-        va_list copy;
-        va_copy(copy, arguments);
-        const int length = std::vswprintf(buffer.data(), buffer.size(), format, copy);
-        va_end(copy);
-        if (length >= 0) {
-            WideText text{.utf8 = {}, .characters = length};
-            for (int i = 0; i < length; ++i) append_wide(text.utf8, buffer[static_cast<std::size_t>(i)]);
-            return text;
+// A format that fails (an encoding error in a wide argument, say) has
+// printed what came before the failure, as on a stream of the program.
+int routed_failed_print(RouteState* state, StandardStream which, const char* format, va_list arguments) {
+    const int error = errno;
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    if (FILE* memory = ::open_memstream(&bytes, &size)) {
+        RUNNER_NEXT(vfprintf);
+        (void)next(memory, format, arguments);
+        if (std::fclose(memory) == 0 && size != 0 && !state->route.write(which, std::string_view(bytes, size))) {
+            std::free(bytes);
+            return -1;
         }
-        // vswprintf reports a full buffer and an encoding error alike; a
-        // buffer this large means the latter.
-        if (buffer.size() >= (std::size_t{1} << 26)) return std::nullopt;
-        buffer.resize(buffer.size() * 4);
+        std::free(bytes);
     }
+    errno = error;
+    return -1;
 }
 
 // Formats on the stack when the text is short, as most printed lines are: a
-// heap block per line would cost more than the write itself.
+// heap block per line would cost more than the write itself. A stream that
+// its writer's wide prints oriented refuses it, without an errno, as the C
+// library's does.
 int routed_print(RouteState* state, StandardStream which, const char* format, va_list arguments) {
+    if (!narrow_stream(state, which)) return -1;
+    const int before = errno;
     char small[512];
     va_list copy;
     va_copy(copy, arguments);
     const int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    if (length < 0) return -1;
+    if (length < 0) return routed_failed_print(state, which, format, arguments);
     std::string large;
     std::string_view text(small, static_cast<std::size_t>(length));
     if (static_cast<std::size_t>(length) >= sizeof small) {
@@ -358,42 +420,126 @@ int routed_print(RouteState* state, StandardStream which, const char* format, va
         large.resize(static_cast<std::size_t>(length));
         text = large;
     }
-    if (!state->route.write(which, text)) {
-        errno = EIO;
-        return -1;
-    }
+    if (!state->route.write(which, text)) return -1;
+    errno = before;
     return length;
 }
 
-// A wide print answers the number of wide characters it wrote.
-int routed_wide_print(RouteState* state, StandardStream which, const wchar_t* format, va_list arguments) {
-    std::optional<WideText> text = formatted_wide(format, arguments);
-    if (!text) {
-        errno = EILSEQ;
-        return -1;
-    }
-    if (!state->route.write(which, text->utf8)) {
-        errno = EIO;
-        return -1;
-    }
-    return text->characters;
+// A wide character as the C library writes it to a stream in the calling
+// thread's locale: its multibyte form, or '?' where the locale has none.
+void append_converted(std::string& text, wchar_t character) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t shift{};
+    const std::size_t length = std::wcrtomb(bytes, character, &shift);
+    if (length == static_cast<std::size_t>(-1))
+        text.push_back('?');
+    else
+        text.append(bytes, length);
 }
 
+// Wide text as the C library's stream converts it.
+bool write_converted(RouteState* state, StandardStream which, const wchar_t* characters, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) append_converted(text, characters[i]);
+    return state->route.write(which, text);
+}
+
+// The bytes of a file, a part at a time.
+bool write_file(RouteState* state, StandardStream which, int fd) {
+    char part[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(fd, part, sizeof part, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        if (!state->route.write(which, std::string_view(part, static_cast<std::size_t>(got)))) return false;
+        offset += got;
+    }
+}
+
+// A wide print too long for the stack, or one that fails: the C library
+// prints it into a stream of its own on a file in memory, converting it a
+// buffer at a time, and the file's bytes follow. What it printed before an
+// encoding error is written as well, as on a stream of the program.
+int routed_long_wide_print(RouteState* state, StandardStream which, const wchar_t* format, va_list arguments) {
+    int fd = ::memfd_create("wide print", MFD_CLOEXEC);
+    if (fd < 0) return -1;
+    // Never in the place of a standard descriptor that a case closed.
+    if (fd <= STDERR_FILENO) {
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        ::close(fd);
+        if (moved < 0) return -1;
+        fd = moved;
+    }
+    FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) {
+        ::close(fd);
+        return -1;
+    }
+    RUNNER_NEXT(vfwprintf);
+    const int result = next(file, format, arguments);
+    const int print_error = errno;
+    const bool written = std::fflush(file) == 0 && write_file(state, which, fd);
+    std::fclose(file);
+    if (!written) return -1;
+    errno = print_error;
+    return result;
+}
+
+// A wide print answers the number of wide characters it wrote; a stream its
+// writer's byte writes oriented refuses it. Formatted on the stack when it
+// is short, as most printed lines are.
+int routed_wide_print(RouteState* state, StandardStream which, const wchar_t* format, va_list arguments) {
+    if (!wide_stream(state, which)) return -1;
+    const int before = errno;
+    wchar_t small[256];
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vswprintf(small, sizeof small / sizeof small[0], format, copy);
+    va_end(copy);
+    if (length < 0) {
+        // Too long for the buffer, or an encoding error: vswprintf tells
+        // them apart by no other means.
+        const int result = routed_long_wide_print(state, which, format, arguments);
+        if (result >= 0) errno = before;
+        return result;
+    }
+    if (!write_converted(state, which, small, static_cast<std::size_t>(length))) return -1;
+    errno = before;
+    return length;
+}
+
+// Oriented to bytes by the write itself (PrintRoute::write).
 int routed_character(RouteState* state, StandardStream which, int character) {
     const char byte = static_cast<char>(character);
     return state->route.write(which, std::string_view(&byte, 1)) ? static_cast<unsigned char>(byte) : EOF;
 }
 
+// As the C library's, a wide character is written to a stream oriented to
+// bytes as well.
 wint_t routed_wide_character(RouteState* state, StandardStream which, wchar_t character) {
+    (void)wide_stream(state, which);
+    const int before = errno;
     std::string text;
-    append_wide(text, character);
-    return state->route.write(which, text) ? static_cast<wint_t>(character) : WEOF;
+    append_converted(text, character);
+    if (!state->route.write(which, text)) return WEOF;
+    errno = before;
+    return static_cast<wint_t>(character);
 }
 
 int routed_wide_text(RouteState* state, StandardStream which, const wchar_t* characters) {
+    if (!wide_stream(state, which)) return -1;
+    const int before = errno;
     std::string text;
-    for (const wchar_t* c = characters; *c != L'\0'; ++c) append_wide(text, *c);
-    return state->route.write(which, text) ? 1 : -1;
+    for (const wchar_t* c = characters; *c != L'\0'; ++c) append_converted(text, *c);
+    if (!state->route.write(which, text)) return -1;
+    errno = before;
+    return 1;
+}
+
+int routed_text(RouteState* state, StandardStream which, const char* text) {
+    if (!narrow_stream(state, which)) return EOF;
+    return state->route.write(which, text) ? 1 : EOF;
 }
 
 // sync_with_stdio(false) would give the C++ streams buffers of their own that
@@ -431,6 +577,7 @@ using runner::capture::next_definition;
 using runner::capture::note_closed;
 using runner::capture::note_closed_range;
 using runner::capture::note_redirection;
+using runner::capture::note_reopened;
 using runner::capture::route_for;
 using runner::capture::RouteState;
 using runner::capture::StandardStream;
@@ -483,7 +630,7 @@ int wide_print_to_checked(FILE* stream, int flag, const wchar_t* format, va_list
 
 int put_text(FILE* stream, const char* text, int (*pass_on)(const char*, FILE*)) {
     StandardStream which{};
-    if (RouteState* state = route_for(stream, &which)) return state->route.write(which, text) ? 1 : EOF;
+    if (RouteState* state = route_for(stream, &which)) return runner::capture::routed_text(state, which, text);
     return pass_on(text, stream);
 }
 
@@ -499,7 +646,11 @@ std::size_t write_items(const void* data, std::size_t size, std::size_t count, F
     StandardStream which{};
     RouteState* state = route_for(stream, &which);
     if (state == nullptr) return pass_on(data, size, count, stream);
-    if (size == 0 || count == 0) return 0;
+    // Oriented to bytes by the write, as the C library's orients it however many.
+    if (size == 0 || count == 0) {
+        (void)runner::capture::narrow_stream(state, which);
+        return 0;
+    }
     const std::string_view bytes(static_cast<const char*>(data), size * count);
     return state->route.write(which, bytes) ? count : 0;
 }
@@ -624,9 +775,13 @@ int fputs_unlocked(const char* text, FILE* stream) {
 int puts(const char* text) {
     StandardStream which{};
     if (RouteState* state = route_for(stdout, &which)) {
+        if (!runner::capture::narrow_stream(state, which)) return EOF;
         std::string line = text;
         line.push_back('\n');
-        return state->route.write(which, line) ? 1 : EOF;
+        // The length written, as the C library's answers it.
+        const std::size_t written = line.size();
+        if (!state->route.write(which, line)) return EOF;
+        return written > INT_MAX ? INT_MAX : static_cast<int>(written);
     }
     RUNNER_NEXT(puts);
     return next(text);
@@ -680,8 +835,26 @@ void perror(const char* prefix) {
         char message[256];
         text += ::strerror_r(error, message, sizeof message);
         text += '\n';
-        (void)state->route.write(which, text);
-        errno = error;
+        // The C library writes the message through a stream of its own on a
+        // copy of the descriptor, which leaves standard error unoriented;
+        // that stream cannot be opened on a descriptor that is not open for
+        // both reading and writing, and then it writes through standard
+        // error itself, orients it and leaves EINVAL behind.
+        int left = error;
+        bool stays_unoriented = false;
+        std::atomic<std::uint8_t>* stream_state = runner::capture::stream_state(state, which);
+        if (stream_state != nullptr && runner::capture::orientation_of(stream_state) == 0) {
+            const int flags = ::fcntl(STDERR_FILENO, F_GETFL);
+            if (flags == -1 || (flags & O_ACCMODE) != O_RDWR)
+                left = EINVAL;
+            else
+                stays_unoriented = true;
+        }
+        const bool written = state->route.write(which, text);
+        // The write oriented the stream, which the C library's copy spared.
+        if (stays_unoriented) stream_state->fetch_and(static_cast<std::uint8_t>(~runner::capture::stream_orientation));
+        // A failed write leaves its own errno, as there.
+        if (written) errno = left;
         return;
     }
     RUNNER_NEXT(perror);
@@ -765,15 +938,36 @@ int fclose(FILE* stream) {
 FILE* freopen(const char* path, const char* mode, FILE* stream) {
     RUNNER_NEXT(freopen);
     FILE* reopened = next(path, mode, stream);
-    if (reopened != nullptr) note_redirection(::fileno(reopened));
+    if (reopened != nullptr) {
+        note_redirection(::fileno(reopened));
+        note_reopened(reopened);
+    }
     return reopened;
 }
 
 FILE* freopen64(const char* path, const char* mode, FILE* stream) {
     RUNNER_NEXT(freopen64);
     FILE* reopened = next(path, mode, stream);
-    if (reopened != nullptr) note_redirection(::fileno(reopened));
+    if (reopened != nullptr) {
+        note_redirection(::fileno(reopened));
+        note_reopened(reopened);
+    }
     return reopened;
+}
+
+int fwide(FILE* stream, int mode) {
+    StandardStream which{};
+    RouteState* state = route_for(stream, &which);
+    if (std::atomic<std::uint8_t>* stream_state =
+            state != nullptr ? runner::capture::stream_state(state, which) : nullptr) {
+        if (mode != 0)
+            (void)runner::capture::orient(stream_state,
+                                          mode > 0 ? runner::capture::stream_wide : runner::capture::stream_narrow);
+        const std::uint8_t orientation = runner::capture::orientation_of(stream_state);
+        return orientation == runner::capture::stream_wide ? 1 : orientation == runner::capture::stream_narrow ? -1 : 0;
+    }
+    RUNNER_NEXT(fwide);
+    return next(stream, mode);
 }
 
 int fflush(FILE* stream) {
