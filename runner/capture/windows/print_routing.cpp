@@ -273,7 +273,64 @@ void unbuffer_c_stream(FILE* stream) {
 
 bool is_standard(FILE* stream) { return stream == stdout || stream == stderr; }
 
+}  // namespace runner::capture
+
+// The program's import table entry of the C runtime's freopen, which the
+// loader filled in with the function's address in its DLL.
+extern "C" void* __imp_freopen;
+
+namespace runner::capture {
 namespace {
+
+// The C runtime DLL that this program's stdio functions come from. Found on
+// the first call, which comes before the entry is pointed at the runner's
+// own function.
+HMODULE c_runtime() {
+    static const HMODULE runtime = [] {
+        HMODULE found = nullptr;
+        (void)::GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            static_cast<LPCWSTR>(__imp_freopen), &found);
+        return found;
+    }();
+    return runtime;
+}
+
+using LockFunction = void(__cdecl*)(FILE*);
+
+// The C runtime DLL's own stream lock, which its functions take, found by
+// name: the static C library's function of that name may be a stand-in.
+struct StreamLocking {
+    LockFunction lock = &::_lock_file;
+    LockFunction unlock = &::_unlock_file;
+};
+
+const StreamLocking& stream_locking() {
+    static const StreamLocking locking = [] {
+        StreamLocking found;
+        if (HMODULE runtime = c_runtime()) {
+            FARPROC lock = ::GetProcAddress(runtime, "_lock_file");
+            FARPROC unlock = ::GetProcAddress(runtime, "_unlock_file");
+            if (lock != nullptr && unlock != nullptr) {
+                found.lock = reinterpret_cast<LockFunction>(reinterpret_cast<void (*)()>(lock));
+                found.unlock = reinterpret_cast<LockFunction>(reinterpret_cast<void (*)()>(unlock));
+            }
+        }
+        return found;
+    }();
+    return locking;
+}
+
+class StreamLock {
+public:
+    explicit StreamLock(FILE* stream) : stream_(stream) { stream_locking().lock(stream_); }
+    ~StreamLock() { stream_locking().unlock(stream_); }
+    StreamLock(const StreamLock&) = delete;
+    StreamLock& operator=(const StreamLock&) = delete;
+
+private:
+    FILE* stream_;
+};
 
 // A reopened stdout or stderr gets the C runtime's default buffer and mode
 // again; it is made as before at once, or the next cases' writes would wait
@@ -283,16 +340,35 @@ using WideFreopenFunction = FILE*(__cdecl*)(const wchar_t*, const wchar_t*, FILE
 FreopenFunction original_freopen = nullptr;
 WideFreopenFunction original_wide_freopen = nullptr;
 
+// Under the stream's lock, which every write through the C streams takes:
+// the C runtime closes the stream before it opens it again, and a write of
+// another thread in between would fail.
 FILE* __cdecl reopen(const char* path, const char* mode, FILE* stream) {
+    if (!is_standard(stream)) return original_freopen(path, mode, stream);
+    StreamLock lock(stream);
     FILE* reopened = original_freopen(path, mode, stream);
-    if (reopened != nullptr && is_standard(reopened)) unbuffer_c_stream(reopened);
+    if (reopened != nullptr) unbuffer_c_stream(reopened);
     return reopened;
 }
 
 FILE* __cdecl reopen_wide(const wchar_t* path, const wchar_t* mode, FILE* stream) {
+    if (!is_standard(stream)) return original_wide_freopen(path, mode, stream);
+    StreamLock lock(stream);
     FILE* reopened = original_wide_freopen(path, mode, stream);
-    if (reopened != nullptr && is_standard(reopened)) unbuffer_c_stream(reopened);
+    if (reopened != nullptr) unbuffer_c_stream(reopened);
     return reopened;
+}
+
+// _dup2 closes the descriptor it duplicates onto first: done under the lock
+// of the stream that writes descriptor 1 or 2, for the same reason.
+using Dup2Function = int(__cdecl*)(int, int);
+Dup2Function original_dup2 = nullptr;
+
+int __cdecl duplicate_onto(int from, int to) {
+    FILE* stream = to == 1 ? stdout : to == 2 ? stderr : nullptr;
+    if (stream == nullptr) return original_dup2(from, to);
+    StreamLock lock(stream);
+    return original_dup2(from, to);
 }
 
 // The wide output functions of the C runtime, on stdout and stderr: their text
@@ -326,17 +402,6 @@ bool write_wide(FILE* stream, std::wstring_view wide) {
     const std::string utf8 = platform::windows::to_utf8_lossy(text);
     return std::fwrite(utf8.data(), 1, utf8.size(), stream) == utf8.size();
 }
-
-class StreamLock {
-public:
-    explicit StreamLock(FILE* stream) : stream_(stream) { _lock_file(stream_); }
-    ~StreamLock() { _unlock_file(stream_); }
-    StreamLock(const StreamLock&) = delete;
-    StreamLock& operator=(const StreamLock&) = delete;
-
-private:
-    FILE* stream_;
-};
 
 wint_t put_wide(wchar_t character, FILE* stream) {
     try {
@@ -442,29 +507,13 @@ Function take_over(HMODULE runtime, const char* name, void* replacement) {
     return reinterpret_cast<Function>(windows::redirect_library_imports(runtime, name, replacement));
 }
 
-}  // namespace
-}  // namespace runner::capture
-
-// The program's import table entry of the C runtime's freopen, which the
-// loader filled in with the function's address in its DLL.
-extern "C" void* __imp_freopen;
-
-namespace runner::capture {
-namespace {
-
-// The C runtime DLL that this program's stdio functions come from.
-HMODULE c_runtime() {
-    HMODULE found = nullptr;
-    (void)::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                               static_cast<LPCWSTR>(__imp_freopen), &found);
-    return found;
-}
-
 void take_over_c_runtime() {
     HMODULE runtime = c_runtime();
     if (runtime == nullptr) return;
+    (void)stream_locking();
     original_freopen = take_over<FreopenFunction>(runtime, "freopen", reinterpret_cast<void*>(&reopen));
     original_wide_freopen = take_over<WideFreopenFunction>(runtime, "_wfreopen", reinterpret_cast<void*>(&reopen_wide));
+    original_dup2 = take_over<Dup2Function>(runtime, "_dup2", reinterpret_cast<void*>(&duplicate_onto));
     original_fputwc = take_over<PutWideFunction>(runtime, "fputwc", reinterpret_cast<void*>(&fputwc_routed));
     original_putwc = take_over<PutWideFunction>(runtime, "putwc", reinterpret_cast<void*>(&putwc_routed));
     original_fputws = take_over<PutsWideFunction>(runtime, "fputws", reinterpret_cast<void*>(&fputws_routed));

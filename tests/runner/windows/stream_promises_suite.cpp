@@ -9,6 +9,7 @@
 #include <io.h>
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -75,15 +76,25 @@ runner::EntryResult prints_with_cout_later() {
 }
 
 runner::EntryResult prints_from_two_threads() {
-    std::thread c_library([] {
-        for (int line = 0; line < lines_per_thread; ++line) std::printf("printf line %03d of the C library\n", line);
-    });
-    std::thread cpp_stream([] {
+    std::string c_failure;
+    std::string cpp_failure;
+    std::thread c_library([&c_failure] {
         for (int line = 0; line < lines_per_thread; ++line)
+            if (std::printf("printf line %03d of the C library\n", line) < 0 && c_failure.empty())
+                c_failure = "printf failed at line " + std::to_string(line) + ", errno " + std::to_string(errno);
+    });
+    std::thread cpp_stream([&cpp_failure] {
+        for (int line = 0; line < lines_per_thread; ++line) {
             std::cout << "cout line " + std::to_string(line) + " of the C++ stream\n";
+            if (!std::cout && cpp_failure.empty()) {
+                cpp_failure = "std::cout failed at line " + std::to_string(line) + ", errno " + std::to_string(errno);
+                std::cout.clear();
+            }
+        }
     });
     c_library.join();
     cpp_stream.join();
+    if (!c_failure.empty() || !cpp_failure.empty()) return c_failure + " " + cpp_failure;
     return std::nullopt;
 }
 
