@@ -77,10 +77,14 @@ std::wstring quoted(const std::wstring& word) {
     return text + L"\"";
 }
 
-HANDLE inheritable_copy(HANDLE handle) {
+// A handle of our own to what `handle` refers to; an inheritable one goes to
+// the next program started, and is closed once it has started, so that each
+// program inherits its own three handles only (a pipe's reader that held the
+// pipe's writing end as well would never see the end of its input).
+HANDLE copy_of(HANDLE handle, bool inheritable) {
     HANDLE copy = nullptr;
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE ||
-        !::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE,
+        !::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, inheritable ? TRUE : FALSE,
                            DUPLICATE_SAME_ACCESS))
         return nullptr;
     return copy;
@@ -104,8 +108,8 @@ bool write_all(HANDLE handle, const std::string& bytes) {
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                           nullptr, nullptr);
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0)
         ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr,
@@ -136,21 +140,19 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<std::string> echoed(count);
     std::vector<HANDLE> echo_outputs(count, nullptr);
     // Each command's standard input: the previous command's pipe, the first's ours.
-    HANDLE input = inheritable_copy(::GetStdHandle(STD_INPUT_HANDLE));
-    HANDLE error = inheritable_copy(::GetStdHandle(STD_ERROR_HANDLE));
+    HANDLE input = copy_of(::GetStdHandle(STD_INPUT_HANDLE), false);
     int status = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const Words& command = (*commands)[i];
         HANDLE output = nullptr;
         HANDLE next_input = nullptr;
         if (i + 1 < count) {
-            SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-            if (!::CreatePipe(&next_input, &output, &inherit, 0)) {
+            if (!::CreatePipe(&next_input, &output, nullptr, 0)) {
                 std::fputs("bash: cannot make a pipe\n", stderr);
                 return 2;
             }
         } else {
-            output = inheritable_copy(::GetStdHandle(STD_OUTPUT_HANDLE));
+            output = copy_of(::GetStdHandle(STD_OUTPUT_HANDLE), false);
         }
         if (command[0] == L"echo") {
             // Written once every command has started, so that a full pipe finds its reader.
@@ -166,13 +168,20 @@ int wmain(int argc, wchar_t** argv) {
             STARTUPINFOW startup{};
             startup.cb = sizeof startup;
             startup.dwFlags = STARTF_USESTDHANDLES;
-            startup.hStdInput = input;
-            startup.hStdOutput = output;
-            startup.hStdError = error;
+            HANDLE child_input = copy_of(input, true);
+            HANDLE child_output = copy_of(output, true);
+            HANDLE child_error = copy_of(::GetStdHandle(STD_ERROR_HANDLE), true);
+            startup.hStdInput = child_input;
+            startup.hStdOutput = child_output;
+            startup.hStdError = child_error;
             PROCESS_INFORMATION started{};
             const bool path_given = program.find(L'\\') != std::wstring::npos;
-            if (::CreateProcessW(path_given ? program.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0,
-                                 nullptr, nullptr, &startup, &started)) {
+            const bool ran = ::CreateProcessW(path_given ? program.c_str() : nullptr, line.data(), nullptr, nullptr,
+                                              TRUE, 0, nullptr, nullptr, &startup, &started) != 0;
+            close(child_input);
+            close(child_output);
+            close(child_error);
+            if (ran) {
                 ::CloseHandle(started.hThread);
                 processes[i] = started.hProcess;
             } else {
@@ -185,7 +194,6 @@ int wmain(int argc, wchar_t** argv) {
         input = next_input;
     }
     close(input);
-    close(error);
     for (std::size_t i = 0; i < count; ++i) {
         if (echo_outputs[i] == nullptr) continue;
         // A reader that has ended already leaves the text unread, as in bash.
