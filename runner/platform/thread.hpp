@@ -56,6 +56,13 @@ private:
     ThreadEndWatch* outer_ = nullptr;
 };
 
+// Runs the calling thread's watches at once, innermost first, and forgets
+// them: for a thread about to end without unwinding, before its end takes
+// the system's own locks (on Windows the fiber-local callbacks run under a
+// lock that every starting and ending thread takes). Nothing where ending a
+// thread unwinds it.
+void run_thread_end_watches();
+
 // Starts `body` on a new thread with the given name and stack size; a size
 // below what the system accepts for a thread is raised to that minimum. A
 // stack the system cannot provide, however large the size asked for (up to

@@ -100,6 +100,8 @@ PrintRoute installed_route{};
 // standard handle put back with dup2 is a new handle of the old object.
 // CompareObjectHandles exists from Windows 10 on; without it only equal
 // handles count as one.
+// Looked up when routing starts: the lookup takes the loader's lock, which a
+// thread that changes a standard handle under a stream's lock must not wait for.
 bool same_object(HANDLE first, HANDLE second) {
     using CompareFunction = BOOL(WINAPI*)(HANDLE, HANDLE);
     static const auto compare = [] {
@@ -544,6 +546,7 @@ void route_print_functions(PrintRoute route) {
         installed_route = route;
         keep_original(standard_output);
         keep_original(standard_error);
+        (void)same_object(nullptr, nullptr);
         (void)original_write_file();
         (void)original_write_console_a();
         (void)original_write_console_w();

@@ -99,6 +99,7 @@ const std::string* kept_thread_name() { return current_name; }
 ThreadEndWatch::ThreadEndWatch(std::function<void()> on_end) : on_end_(std::move(on_end)) {}
 ThreadEndWatch::~ThreadEndWatch() = default;
 void ThreadEndWatch::run_ended() const {}
+void run_thread_end_watches() {}
 
 ThreadHandle::ThreadHandle() = default;
 ThreadHandle::ThreadHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}

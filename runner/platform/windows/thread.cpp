@@ -42,7 +42,9 @@ SetThreadDescriptionFunction set_thread_description() {
 
 // A fiber-local slot holds the thread's innermost watch: unlike a thread-local
 // one it has a callback, which the system calls on the thread as it ends,
-// however it ends, and only while the slot holds a watch.
+// however it ends, and only while the slot holds a watch. The capture's hook
+// of ExitThread runs the watches before that (run_thread_end_watches); the
+// callback is for ends that pass by the hook.
 void WINAPI thread_ended(void* innermost) {
     if (innermost != nullptr) static_cast<const ThreadEndWatch*>(innermost)->run_ended();
 }
@@ -112,6 +114,13 @@ void ThreadEndWatch::run_ended() const {
         // The thread is ending: there is no one left to hand a failure to.
     }
     if (outer_ != nullptr) outer_->run_ended();
+}
+
+void run_thread_end_watches() {
+    auto* innermost = static_cast<const ThreadEndWatch*>(::FlsGetValue(watch_slot()));
+    if (innermost == nullptr) return;
+    ::FlsSetValue(watch_slot(), nullptr);
+    innermost->run_ended();
 }
 
 ThreadHandle::ThreadHandle() = default;
