@@ -273,6 +273,8 @@ void unbuffer_c_stream(FILE* stream) {
 
 }  // namespace
 
+// Outside the unnamed namespace, as print_wide is: the linker's replacements
+// of mingw-w64's printf family, at the end of this file, call them.
 bool is_standard(FILE* stream) { return stream == stdout || stream == stderr; }
 
 }  // namespace runner::capture
