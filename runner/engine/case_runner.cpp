@@ -3,6 +3,7 @@
 #include <chrono>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "runner/engine/started_threads.hpp"
 #include "runner/engine/timing.hpp"
 #include "runner/platform/cxx_abi.hpp"
+#include "runner/platform/thread.hpp"
 
 namespace runner::engine {
 namespace {
@@ -148,23 +150,21 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
                                                    const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
-    RunningCaseMark running(descriptor.name);
+    std::optional<RunningCaseMark> running(std::in_place, descriptor.name);
     auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
 
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;
     std::optional<Duration> exec_time;
     {
-        capture::CaptureScope scope(buffer);
-        CaseThreadLink threads(thread_failures);
+        std::optional<capture::CaptureScope> scope(std::in_place, buffer);
+        std::optional<CaseThreadLink> threads(std::in_place, thread_failures);
         auto start = std::chrono::steady_clock::now();
         auto elapsed = [&] {
             if (settings.timing)
                 exec_time = std::chrono::duration_cast<Duration>(std::chrono::steady_clock::now() - start);
         };
-        try {
-            raised = call_entry(descriptor, nullptr, skipped);
-        } catch (platform::ThreadEndUnwind&) {
+        auto report_thread_end = [&] {
             write_failure_text(thread_end_message, case_location(descriptor));
             elapsed();
             CaseOutcome outcome = outcome_for(
@@ -172,6 +172,19 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
                 with_thread_failures(RaisedValue{std::string(thread_end_message), {}}, thread_failures->settle()));
             send(CaseReport{run_case.id, run_case.descriptor, std::move(outcome), exec_time,
                             buffer ? buffer->take() : ""});
+        };
+        try {
+            // A thread ended without unwinding never comes back here: what the
+            // unwinding would release is released by the watch.
+            platform::ThreadEndWatch watch([&] {
+                report_thread_end();
+                threads.reset();
+                scope.reset();
+                running.reset();
+            });
+            raised = call_entry(descriptor, nullptr, skipped);
+        } catch (platform::ThreadEndUnwind&) {
+            report_thread_end();
             throw;
         }
         elapsed();

@@ -33,6 +33,36 @@ private:
                                                       std::function<void()> body);
 };
 
+// While it lives, `on_end` runs on the calling thread should that thread end
+// without returning past the watch and without unwinding its stack, as
+// ExitThread, and pthread_exit with it, end a thread on Windows; it runs while
+// the thread's stack is still there, so it may use what the frames below it
+// hold. Watches on one thread run innermost first. Where ending a thread
+// unwinds the stack (pthread_exit on POSIX), the watch is destroyed as its
+// frame unwinds and `on_end` never runs. Made and destroyed on one thread, in
+// reverse order of making.
+class ThreadEndWatch {
+public:
+    explicit ThreadEndWatch(std::function<void()> on_end);
+    ~ThreadEndWatch();
+    ThreadEndWatch(const ThreadEndWatch&) = delete;
+    ThreadEndWatch& operator=(const ThreadEndWatch&) = delete;
+
+    // Runs `on_end` of this watch, then of those outside it.
+    void run_ended() const;
+
+private:
+    std::function<void()> on_end_;
+    ThreadEndWatch* outer_ = nullptr;
+};
+
+// Runs the calling thread's watches at once, innermost first, and forgets
+// them: for a thread about to end without unwinding, before its end takes
+// the system's own locks (on Windows the fiber-local callbacks run under a
+// lock that every starting and ending thread takes). Nothing where ending a
+// thread unwinds it.
+void run_thread_end_watches();
+
 // Starts `body` on a new thread with the given name and stack size; a size
 // below what the system accepts for a thread is raised to that minimum. A
 // stack the system cannot provide, however large the size asked for (up to
@@ -59,5 +89,9 @@ bool run_named_body(const std::string& name, std::function<void()>& body);
 // whether the calling thread is the process's first one.
 void set_os_thread_name(const std::string& name);
 bool is_first_thread();
+// Defined per platform: keeps the calling thread's name (owned by its
+// starter) for current_thread_name(), and gives it back; null when none is kept.
+void keep_thread_name(const std::string* name);
+const std::string* kept_thread_name();
 
 }  // namespace runner::platform

@@ -25,7 +25,7 @@ struct Redirection {
 
 // The functions the runner takes over are few and known: a fixed table that
 // is only ever added to, read by the loader hooks on any thread.
-constexpr std::size_t capacity = 16;
+constexpr std::size_t capacity = 32;
 
 struct Redirections {
     SRWLOCK lock = SRWLOCK_INIT;
@@ -148,14 +148,18 @@ void redirect_loaded_modules() {
     ::ReleaseSRWLockExclusive(&all.lock);
 }
 
-// Adds a redirection without redirecting anything yet; the original, or null
-// when kernel32 has no such function.
-void* add_redirection(const char* name, void* replacement) {
+// Adds a redirection of `original`, or of kernel32's function `name` when
+// null, without redirecting anything yet; the original, or null when there is
+// no such function.
+void* add_redirection(const char* name, void* replacement, void* original = nullptr) {
     const SystemModules& system = system_modules();
-    auto* original = reinterpret_cast<void*>(::GetProcAddress(system.kernel32, name));
-    if (original == nullptr) return nullptr;
-    void* base_original =
-        system.kernelbase != nullptr ? reinterpret_cast<void*>(::GetProcAddress(system.kernelbase, name)) : nullptr;
+    void* base_original = nullptr;
+    if (original == nullptr) {
+        original = reinterpret_cast<void*>(::GetProcAddress(system.kernel32, name));
+        if (original == nullptr) return nullptr;
+        if (system.kernelbase != nullptr)
+            base_original = reinterpret_cast<void*>(::GetProcAddress(system.kernelbase, name));
+    }
     Redirections& all = redirections();
     ::AcquireSRWLockExclusive(&all.lock);
     if (by_name(all, name) == nullptr && all.count < capacity)
@@ -227,6 +231,16 @@ void* redirect_imports(const char* name, void* replacement) {
     follow_module_loads();
     void* original = add_redirection(name, replacement);
     if (original != nullptr) redirect_loaded_modules();
+    return original;
+}
+
+void* redirect_library_imports(void* library, const char* name, void* replacement) {
+    if (library == nullptr) return nullptr;
+    void* original = reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(library), name));
+    if (original == nullptr) return nullptr;
+    follow_module_loads();
+    add_redirection(name, replacement, original);
+    redirect_loaded_modules();
     return original;
 }
 

@@ -18,4 +18,9 @@ namespace runner::capture::windows {
 // platform/windows/system_function.hpp's.
 void* redirect_imports(const char* name, void* replacement);
 
+// As redirect_imports, for the function `name` of the loaded DLL `library` (an HMODULE)
+// (the C runtime's, say): an import table entry is recognised by the address
+// the loader put there.
+void* redirect_library_imports(void* library, const char* name, void* replacement);
+
 }  // namespace runner::capture::windows

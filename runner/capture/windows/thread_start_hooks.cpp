@@ -11,6 +11,7 @@
 #include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/capture/windows/import_redirection.hpp"
+#include "runner/platform/thread.hpp"
 #include "runner/platform/windows/system_function.hpp"
 
 namespace runner::capture {
@@ -92,6 +93,18 @@ HANDLE WINAPI create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, L
     return thread;
 }
 
+using ExitThreadFunction = decltype(&::ExitThread);
+ExitThreadFunction original_exit_thread = nullptr;
+
+// Every module's ExitThread comes here, the C runtime's _endthreadex (and so
+// pthread_exit) included: what the thread's frames watch for runs first,
+// before the system's end of the thread takes its locks.
+[[noreturn]] void WINAPI exit_thread(DWORD code) {
+    platform::run_thread_end_watches();
+    original_exit_thread(code);
+    std::abort();
+}
+
 }  // namespace
 
 void keep_until_thread_ends(std::shared_ptr<const void> object) {
@@ -115,6 +128,8 @@ void redirect_thread_creation() {
     static const bool redirected = [] {
         original_create_thread =
             reinterpret_cast<CreateThreadFunction>(platform::windows::system_function("CreateThread"));
+        original_exit_thread = reinterpret_cast<ExitThreadFunction>(platform::windows::system_function("ExitThread"));
+        windows::redirect_imports("ExitThread", reinterpret_cast<void*>(&exit_thread));
         return windows::redirect_imports("CreateThread", reinterpret_cast<void*>(&create_thread)) != nullptr;
     }();
     (void)redirected;

@@ -83,6 +83,24 @@ int create_thread(pthread_t& thread, std::size_t stack_size, void* argument) {
 
 }  // namespace
 
+namespace {
+
+// A plain pointer to the name the thread's starter owns, not a thread_local
+// string: some C++ runtimes (mingw-w64's) run the destructors of thread_local
+// objects after freeing their storage, and the heap does not survive that.
+thread_local const std::string* current_name = nullptr;
+
+}  // namespace
+
+void keep_thread_name(const std::string* name) { current_name = name; }
+const std::string* kept_thread_name() { return current_name; }
+
+// pthread_exit unwinds the thread's stack, which destroys every watch on it.
+ThreadEndWatch::ThreadEndWatch(std::function<void()> on_end) : on_end_(std::move(on_end)) {}
+ThreadEndWatch::~ThreadEndWatch() = default;
+void ThreadEndWatch::run_ended() const {}
+void run_thread_end_watches() {}
+
 ThreadHandle::ThreadHandle() = default;
 ThreadHandle::ThreadHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}
 ThreadHandle::ThreadHandle(ThreadHandle&&) noexcept = default;

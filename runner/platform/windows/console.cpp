@@ -40,9 +40,35 @@ bool unrouted_write_console(HANDLE handle, const wchar_t* text, std::uint32_t co
     return ok;
 }
 
+// Handles of their own to where standard output and standard error went when
+// they were kept: a case that reopens stdout (freopen) has the C runtime
+// close the handle it had and point the standard handle at the new file.
+struct KeptHandles {
+    HANDLE output = nullptr;
+    HANDLE error = nullptr;
+};
+
+KeptHandles kept_handles;
+
+HANDLE copy_of_standard(DWORD which) {
+    const HANDLE current = ::GetStdHandle(which);
+    if (current == nullptr || current == INVALID_HANDLE_VALUE) return nullptr;
+    HANDLE copy = nullptr;
+    if (!::DuplicateHandle(::GetCurrentProcess(), current, ::GetCurrentProcess(), &copy, 0, FALSE,
+                           DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+// The kept handle, else the standard handle as it is now.
+HANDLE output_handle(DWORD which) {
+    const HANDLE kept = which == STD_OUTPUT_HANDLE ? kept_handles.output : kept_handles.error;
+    return kept != nullptr ? kept : ::GetStdHandle(which);
+}
+
 // A console takes UTF-16 text whatever its code page; a pipe or a file takes the bytes as they are.
 IoStatus write_all(DWORD which, std::string_view bytes) {
-    HANDLE handle = ::GetStdHandle(which);
+    HANDLE handle = output_handle(which);
     if (is_console(handle)) {
         const std::wstring text = windows::to_wide(bytes);
         std::wstring_view rest = text;
@@ -79,15 +105,21 @@ bool is_emulator_pty(HANDLE handle) {
 
 }  // namespace
 
-// The standard handles are read at each write: a case's redirection of its
-// own output reaches the C runtime's descriptors, not these handles.
-void keep_standard_outputs() {}
+// Once per process: the handles kept are never closed, as the standard ones are not.
+void keep_standard_outputs() {
+    static const bool kept = [] {
+        kept_handles.output = copy_of_standard(STD_OUTPUT_HANDLE);
+        kept_handles.error = copy_of_standard(STD_ERROR_HANDLE);
+        return true;
+    }();
+    (void)kept;
+}
 
 IoStatus write_stdout(std::string_view bytes) { return write_all(STD_OUTPUT_HANDLE, bytes); }
 IoStatus write_stderr(std::string_view bytes) { return write_all(STD_ERROR_HANDLE, bytes); }
 
 bool stdout_is_terminal() {
-    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE handle = output_handle(STD_OUTPUT_HANDLE);
     return is_console(handle) || is_emulator_pty(handle);
 }
 
@@ -98,12 +130,12 @@ bool console_has_text_attributes() { return true; }
 
 std::optional<std::uint16_t> stdout_console_attribute() {
     CONSOLE_SCREEN_BUFFER_INFO info;
-    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
+    if (!::GetConsoleScreenBufferInfo(output_handle(STD_OUTPUT_HANDLE), &info)) return std::nullopt;
     return static_cast<std::uint16_t>(info.wAttributes);
 }
 
 void set_stdout_console_attribute(std::uint16_t attribute) {
-    ::SetConsoleTextAttribute(::GetStdHandle(STD_OUTPUT_HANDLE), attribute);
+    ::SetConsoleTextAttribute(output_handle(STD_OUTPUT_HANDLE), attribute);
 }
 
 }  // namespace runner::platform

@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <exception>
 #include <utility>
 
@@ -39,16 +40,88 @@ SetThreadDescriptionFunction set_thread_description() {
     return function;
 }
 
+// A fiber-local slot holds the thread's innermost watch: unlike a thread-local
+// one it has a callback, which the system calls on the thread as it ends,
+// however it ends, and only while the slot holds a watch. The capture's hook
+// of ExitThread runs the watches before that (run_thread_end_watches); the
+// callback is for ends that pass by the hook.
+void WINAPI thread_ended(void* innermost) {
+    if (innermost != nullptr) static_cast<const ThreadEndWatch*>(innermost)->run_ended();
+}
+
+DWORD watch_slot() {
+    static const DWORD slot = [] {
+        const DWORD allocated = ::FlsAlloc(thread_ended);
+        // Only a process that already holds over a thousand slots gets none;
+        // a case that ends its thread would then hang the run.
+        if (allocated == FLS_OUT_OF_INDEXES) std::abort();
+        return allocated;
+    }();
+    return slot;
+}
+
 unsigned __stdcall thread_main(void* raw) {
     // The starter's reference keeps State alive; this one is released at the end.
     auto* state_ref = static_cast<std::shared_ptr<ThreadHandle::State>*>(raw);
     std::shared_ptr<ThreadHandle::State> state = std::move(*state_ref);
     delete state_ref;
+    // What the body held is released should the body end the thread, as
+    // run_named_body releases it when the body returns.
+    ThreadEndWatch watch([&state] {
+        state->body = nullptr;
+        state.reset();
+    });
     state->ended_by_exception = run_named_body(state->name, state->body);
     return 0;
 }
 
 }  // namespace
+
+// In the system's thread-local storage, not a thread_local variable: this C++
+// runtime keeps those in thread-library keys, whose values pthread_exit
+// releases before the thread's watches run, and they still name the thread.
+DWORD name_slot() {
+    static const DWORD slot = [] {
+        const DWORD allocated = ::TlsAlloc();
+        if (allocated == TLS_OUT_OF_INDEXES) std::abort();
+        return allocated;
+    }();
+    return slot;
+}
+
+void keep_thread_name(const std::string* name) { ::TlsSetValue(name_slot(), const_cast<std::string*>(name)); }
+
+// TlsGetValue clears the thread's last error, which a failure text written
+// between a system call and its error's reading must leave alone.
+const std::string* kept_thread_name() {
+    const DWORD error = ::GetLastError();
+    const auto* name = static_cast<const std::string*>(::TlsGetValue(name_slot()));
+    ::SetLastError(error);
+    return name;
+}
+
+ThreadEndWatch::ThreadEndWatch(std::function<void()> on_end)
+    : on_end_(std::move(on_end)), outer_(static_cast<ThreadEndWatch*>(::FlsGetValue(watch_slot()))) {
+    ::FlsSetValue(watch_slot(), this);
+}
+
+ThreadEndWatch::~ThreadEndWatch() { ::FlsSetValue(watch_slot(), outer_); }
+
+void ThreadEndWatch::run_ended() const {
+    try {
+        if (on_end_) on_end_();
+    } catch (...) {
+        // The thread is ending: there is no one left to hand a failure to.
+    }
+    if (outer_ != nullptr) outer_->run_ended();
+}
+
+void run_thread_end_watches() {
+    auto* innermost = static_cast<const ThreadEndWatch*>(::FlsGetValue(watch_slot()));
+    if (innermost == nullptr) return;
+    ::FlsSetValue(watch_slot(), nullptr);
+    innermost->run_ended();
+}
 
 ThreadHandle::ThreadHandle() = default;
 ThreadHandle::ThreadHandle(std::shared_ptr<State> state) : state_(std::move(state)) {}

@@ -43,7 +43,7 @@ TEST(DeclaredSuite, RunsTheCasesOfBothFilesInNameOrderWithTheirAttributes) {
     ChildResult result = run_child(DECLARED_SUITE, {"--test-threads", "1"});
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(result.err, "");
-    expect_equals_file(mask_varying(result.out), expected_dir + "/declared_suite_run.txt");
+    expect_equals_file(mask_source_separators(mask_varying(result.out)), expected_dir + "/declared_suite_run.txt");
 }
 
 // Each discovery record names a position whose text is the case's name.
@@ -85,9 +85,9 @@ TEST(DeclaredSuite, TwoCasesWithOneNameStopTheSuiteNamingBothPositions) {
         const std::string second =
             declared_at("tests/runner/engine/declared_suite_duplicate.cpp", "RUNNER_CASE", "alpha_passes");
         // Which file registers first follows link order, which must not matter.
-        EXPECT_TRUE(
-            result.err == "error: two cases are named `alpha_passes`: one at " + first + ", one at " + second + "\n" ||
-            result.err == "error: two cases are named `alpha_passes`: one at " + second + ", one at " + first + "\n")
+        const std::string err = mask_source_separators(result.err);
+        EXPECT_TRUE(err == "error: two cases are named `alpha_passes`: one at " + first + ", one at " + second + "\n" ||
+                    err == "error: two cases are named `alpha_passes`: one at " + second + ", one at " + first + "\n")
             << result.err;
     }
 }

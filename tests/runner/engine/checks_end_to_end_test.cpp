@@ -35,7 +35,8 @@ TEST(ChecksSuite, EveryFailureShowsInEveryFormat) {
         ChildResult result = run_child(CHECKS_SUITE, arguments, {{"TEST_ALLOW_UNSTABLE", "1"}});
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.err, "");
-        expect_equals_file(mask_exec_times(mask_varying(result.out)), expected_dir + "/checks_" + format.name + ".txt");
+        expect_equals_file(mask_source_separators(mask_exec_times(mask_varying(result.out))),
+                           expected_dir + "/checks_" + format.name + ".txt");
     }
 }
 

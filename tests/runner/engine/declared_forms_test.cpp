@@ -17,7 +17,7 @@ namespace {
 const std::string expected_dir = EXPECTED_DIR;
 const EnvironmentChanges unstable = {{"TEST_ALLOW_UNSTABLE", "1"}};
 
-std::string masked(const std::string& out) { return mask_exec_times(mask_varying(out)); }
+std::string masked(const std::string& out) { return mask_source_separators(mask_exec_times(mask_varying(out))); }
 
 struct Run {
     const char* why;

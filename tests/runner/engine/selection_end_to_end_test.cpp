@@ -24,6 +24,14 @@ using runner::test_support::EnvironmentChanges;
 const std::string golden_suite = GOLDEN_SUITE;
 const std::string demo_suite = DEMO_SUITE;
 const std::string expected_dir = EXPECTED_DIR;
+// Expected files of this platform's own, for the scenarios whose system words
+// an error differently; the others are the same everywhere.
+const std::string platform_expected_dir = PLATFORM_EXPECTED_DIR;
+
+std::string expected_file(const std::string& name) {
+    const std::string own = platform_expected_dir + "/" + name + ".txt";
+    return std::filesystem::exists(own) ? own : expected_dir + "/" + name + ".txt";
+}
 
 // Stands for the path of a log file in a fresh temporary folder.
 const std::string log_placeholder = "{LOG}";
@@ -131,7 +139,7 @@ TEST_P(SelectionEndToEnd, MatchesItsExpectedFile) {
         std::string record = "status: " + std::to_string(run.status) + "\n--- stdout ---\n" + mask(run.out) +
                              "--- stderr ---\n" + mask(run.err);
         if (std::filesystem::exists(log)) record += "--- log ---\n" + dir.read_file("run.log");
-        runner::test_support::expect_equals_file(record, expected_dir + "/" + scenario.name + ".txt");
+        runner::test_support::expect_equals_file(record, expected_file(scenario.name));
     }
 }
 

@@ -20,7 +20,7 @@ namespace {
 const std::string expected_dir = EXPECTED_DIR;
 const EnvironmentChanges unstable = {{"TEST_ALLOW_UNSTABLE", "1"}};
 
-std::string masked(const std::string& out) { return mask_exec_times(mask_varying(out)); }
+std::string masked(const std::string& out) { return mask_source_separators(mask_exec_times(mask_varying(out))); }
 
 TEST(TableCases, ListedAndRunInEveryFormatLikeAnyCase) {
     struct Row {
@@ -87,7 +87,7 @@ TEST(TableCases, TwoRowsOfOneNameStopTheSuiteNamingBothRows) {
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(
-            result.err,
+            mask_source_separators(result.err),
             "error: two cases are named `positive::one`: one at tests/runner/engine/table_suite_duplicate.cpp:8:16, "
             "one at tests/runner/engine/table_suite_duplicate.cpp:10:16\n");
     }

@@ -68,8 +68,12 @@ def child_environment(extra):
     return environment
 
 
+# Words put before the suite's path: the emulator that runs a cross-built suite.
+emulator = []
+
+
 def run_suite(suite, arguments, extra_environment):
-    completed = subprocess.run([suite] + arguments, stdin=subprocess.DEVNULL, capture_output=True,
+    completed = subprocess.run(emulator + [suite] + arguments, stdin=subprocess.DEVNULL, capture_output=True,
                                env=child_environment(extra_environment), timeout=120)
     return completed.returncode, completed.stdout, completed.stderr
 
@@ -79,6 +83,9 @@ def mask(report):
     report = re.sub(rb"\(\d+\) panicked at", b"(<tid>) panicked at", report)
     report = re.sub(rb'"(exec_time|median|deviation|mib_per_second)": [0-9.]+', rb'"\1": <masked>', report)
     report = re.sub(rb'time="(?!0")[^"]*"', b'time="<masked>"', report)
+    # Windows builds name the project's source files with backslashes (doubled in JSON).
+    report = re.sub(rb"\b(tests|runner)((\\+)[A-Za-z0-9_]+)+\.(cpp|hpp)\b",
+                    lambda path: re.sub(rb"\\+", b"/", path.group(0)), report)
     return report
 
 
@@ -189,8 +196,11 @@ def main():
     parser.add_argument("--schema", default="")
     parser.add_argument("--schema-check", action="store_true",
                         help="only validate the scenario's JUnit report against --schema")
+    parser.add_argument("--emulator", default="",
+                        help="the command, its words separated by '|', that runs the suites (wine)")
     parser.add_argument("scenario", choices=sorted(SCENARIOS) + ["junit_list_is_pretty"])
     options = parser.parse_args()
+    emulator.extend(word for word in options.emulator.split("|") if word)
 
     suite = options.demo_suite if options.scenario.startswith("demo_") else options.suite
     if options.schema_check:
