@@ -40,4 +40,10 @@ std::string current_thread_name() {
     return "<unnamed>";
 }
 
+std::string_view current_thread_name_view() {
+    if (current_name != nullptr) return *current_name;
+    if (is_first_thread()) return "main";
+    return "<unnamed>";
+}
+
 }  // namespace runner::platform

@@ -215,3 +215,10 @@ void route_print_functions(PrintRoute route) {
 }
 
 }  // namespace runner::capture
+
+namespace runner::capture {
+
+// There is no fork here.
+void keep_route_in_forked_child() {}
+
+}  // namespace runner::capture
