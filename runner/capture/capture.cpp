@@ -23,6 +23,8 @@ const std::shared_ptr<CaptureBuffer>* attached() {
 
 void attach(const std::shared_ptr<CaptureBuffer>* buffer) { attach_to_thread(buffer); }
 
+std::atomic<UncapturedSink> uncaptured_sink{nullptr};
+
 // Every write of a print facility ends here, on the writing thread: in its
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
@@ -30,6 +32,7 @@ bool route_write(StandardStream stream, std::string_view bytes) {
         (*buffer)->append(bytes);
         return true;
     }
+    if (UncapturedSink sink = uncaptured_sink.load()) return sink(stream == StandardStream::Error, bytes, false);
     platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes) : console_write_err(bytes);
     return static_cast<bool>(written);
 }
@@ -41,6 +44,7 @@ std::uint64_t current_writer() {
 
 bool route_flush(StandardStream stream) {
     if (attached() != nullptr || stream == StandardStream::Error) return true;
+    if (UncapturedSink sink = uncaptured_sink.load()) return sink(false, {}, true);
     return static_cast<bool>(console_flush_out());
 }
 
@@ -151,6 +155,8 @@ void pass_capture_to_new_threads() {
 }
 
 std::uint64_t thread_case() { return current_case; }
+
+void send_uncaptured_to(UncapturedSink sink) { uncaptured_sink.store(sink); }
 
 std::string_view captured_so_far_unlocked() {
     const std::shared_ptr<CaptureBuffer>* buffer = attached();

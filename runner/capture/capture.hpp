@@ -101,6 +101,12 @@ private:
 // its start (see pass_case_to_new_threads). 0 on threads of no case.
 std::uint64_t thread_case();
 
+// Where the writes of threads without a buffer go instead of the ordered
+// console: a worker process hands them to its owner, in order with its
+// reports. `bytes` empty and `flush` true asks for a flush of standard output.
+using UncapturedSink = bool (*)(bool error_stream, std::string_view bytes, bool flush);
+void send_uncaptured_to(UncapturedSink sink);
+
 // The calling thread's captured bytes so far, read without the buffer's
 // lock: for a process about to end on this thread (a signal handler's).
 std::string_view captured_so_far_unlocked();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner/capture/capture.hpp"
+#include "runner/capture/ordered_console.hpp"
 #include "runner/capture/print_routing.hpp"
 #include "runner/engine/failure_text.hpp"
 #include "runner/engine/fatal_failure.hpp"
@@ -37,6 +38,7 @@ enum Message : char {
     LeftoverAdd = 'A',   // leftover id, kind, group, tree
     LeftoverDrop = 'D',  // leftover id
     Done = 'E',          // the worker ran every case it was given
+    Uncaptured = 'O',    // 0 standard output, 1 standard error, 2 a flush of standard output; the bytes
     Ending = 'X',        // on the notes link: case (id + 1, 0 for none), thread id, thread name, what, output
 };
 
@@ -83,6 +85,12 @@ public:
         std::string_view taken = bytes_.substr(0, size);
         bytes_.remove_prefix(taken.size());
         return std::string(taken);
+    }
+
+    std::string rest() {
+        std::string taken(bytes_);
+        bytes_ = {};
+        return taken;
     }
 
 private:
@@ -160,26 +168,35 @@ CaseReport decode_report(Reader& reader) {
 
 // Events wait here until the driver is about to wait for a report, so that
 // many quick cases cost few writes; leftovers and the end go at once.
-std::mutex outgoing_mutex;
-std::string outgoing;
+// Never destroyed: what static destructors print at the worker's end still
+// goes this way.
+struct Outgoing {
+    std::mutex mutex;
+    std::string waiting;
+};
+
+Outgoing& outgoing() {
+    static auto* messages = new Outgoing;
+    return *messages;
+}
 
 void queue_message(const std::string& message) {
-    std::lock_guard lock(outgoing_mutex);
-    outgoing += message;
+    std::lock_guard lock(outgoing().mutex);
+    outgoing().waiting += message;
 }
 
 void flush_messages() {
-    std::lock_guard lock(outgoing_mutex);
-    if (outgoing.empty()) return;
-    (void)platform::send_event_bytes(outgoing);
-    outgoing.clear();
+    std::lock_guard lock(outgoing().mutex);
+    if (outgoing().waiting.empty()) return;
+    (void)platform::send_event_bytes(outgoing().waiting);
+    outgoing().waiting.clear();
 }
 
 void send_message_now(const std::string& message) {
-    std::lock_guard lock(outgoing_mutex);
-    outgoing += message;
-    (void)platform::send_event_bytes(outgoing);
-    outgoing.clear();
+    std::lock_guard lock(outgoing().mutex);
+    outgoing().waiting += message;
+    (void)platform::send_event_bytes(outgoing().waiting);
+    outgoing().waiting.clear();
 }
 
 void send_leftover(bool added, std::uint64_t id, const platform::Leftover* leftover) {
@@ -193,6 +210,19 @@ void send_leftover(bool added, std::uint64_t id, const platform::Leftover* lefto
     put(payload, leftover->group);
     put_text(payload, leftover->tree.native());
     send_message_now(framed(LeftoverAdd, payload));
+}
+
+// Sent at once, after whatever events wait, so that the owner writes them
+// where they stand among the reports.
+bool send_uncaptured(bool error_stream, std::string_view bytes, bool flush) {
+    // Standard error is not buffered, and the runner's own texts go there
+    // straight from this process too (a failure text without a capture).
+    if (error_stream) return static_cast<bool>(capture::console_write_err(bytes));
+    std::string payload;
+    put(payload, static_cast<char>(flush ? 2 : error_stream ? 1 : 0));
+    payload.append(bytes);
+    send_message_now(framed(Uncaptured, payload));
+    return true;
 }
 
 // 0 until the worker starts to end: 1 while a thread sends the note that
@@ -217,15 +247,15 @@ struct NoteWriter {
 
 // Sends the note that ends a worker early; a thread that finds another one
 // sending it waits for the end. Async-signal-safe.
-void send_ending_note(std::uint64_t which, std::uint64_t thread_id, std::string_view thread_name,
-                      std::string_view what, std::string_view output) {
+void send_ending_note(std::uint64_t which, std::uint64_t thread_id, std::string_view thread_name, std::string_view what,
+                      std::string_view output) {
     int none = 0;
     if (!ending_state.compare_exchange_strong(none, 1)) {
         if (none == 1) platform::wait_for_process_end();
         return;
     }
-    const std::size_t length = 2 * sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) + thread_name.size() +
-                               what.size() + output.size();
+    const std::size_t length =
+        2 * sizeof(std::uint64_t) + 3 * sizeof(std::uint32_t) + thread_name.size() + what.size() + output.size();
     const char type = Ending;
     NoteWriter::raw(&type, 1);
     NoteWriter::number(static_cast<std::uint32_t>(length));
@@ -262,6 +292,7 @@ std::string_view signal_text(int number, char (&into)[64]) {
 }
 
 void on_crash(int number) {
+    if (!platform::is_worker_process()) return;
     char text[64];
     send_ending_note(capture::thread_case(), platform::current_thread_id(), platform::current_thread_name_view(),
                      signal_text(number, text), capture::captured_so_far_unlocked());
@@ -270,6 +301,7 @@ void on_crash(int number) {
 std::terminate_handler previous_terminate = nullptr;
 
 [[noreturn]] void on_terminate() {
+    if (!platform::is_worker_process()) std::abort();
     std::string what = "std::terminate";
     if (std::exception_ptr current = std::current_exception()) {
         try {
@@ -285,7 +317,8 @@ std::terminate_handler previous_terminate = nullptr;
 }
 
 void on_exit_in_worker() {
-    if (worker_finished.load()) return;
+    // A process that a case forked without exec ends as it asks.
+    if (worker_finished.load() || !platform::is_worker_process()) return;
     send_ending_note(capture::thread_case(), platform::current_thread_id(), platform::current_thread_name_view(),
                      "exit or quick_exit", capture::captured_so_far_unlocked());
     // Cases may still run on top of the static objects that exit would destroy.
@@ -309,6 +342,7 @@ int run_worker(const WorkerOrder& order, const DriverSettings& base, const RunTa
     (void)previous_terminate;
     platform::call_at_exit(on_exit_in_worker);
     platform::send_leftovers_to(send_leftover);
+    capture::send_uncaptured_to(send_uncaptured);
 
     DriverSettings settings = base;
     settings.worker_count = order.worker_count;
@@ -418,8 +452,8 @@ public:
 
 private:
     IoStatus run_worker_for(const WorkerOrder& order, bool& go_on) {
-        auto started = platform::WorkerProcess::start(
-            [&] { return run_worker(order, settings_, rows_lease_, time_limit_); });
+        auto started =
+            platform::WorkerProcess::start([&] { return run_worker(order, settings_, rows_lease_, time_limit_); });
         if (!started) raise_fatal("failed to start a worker process: " + platform::display_text(started.error()));
         worker_ = std::move(started).value();
         running_.clear();
@@ -534,6 +568,12 @@ private:
                 return {};
             }
             case Done: done_ = true; return {};
+            case Uncaptured: {
+                const char which = reader.get<char>();
+                std::string bytes = reader.rest();
+                if (which == 2) return capture::console_flush_out();
+                return which == 1 ? capture::console_write_err(bytes) : capture::console_write_out(bytes);
+            }
             default: return {};
         }
     }
@@ -601,11 +641,10 @@ private:
             for (const RunCase& each : order.plain) {
                 if (finished_.count(each.id) != 0) continue;
                 std::string what = note ? "was ended by " + note->what : end.describe();
-                return fail_case(
-                    each,
-                    ending_text(*each.descriptor, each.descriptor->name, std::nullopt,
-                                "the worker process running the test " + what),
-                    go_on);
+                return fail_case(each,
+                                 ending_text(*each.descriptor, each.descriptor->name, std::nullopt,
+                                             "the worker process running the test " + what),
+                                 go_on);
             }
             return {};
         }
@@ -656,7 +695,7 @@ private:
     std::set<CaseId> finished_;
     std::set<CaseId> announced_;
     std::set<CaseId> warned_;
-    std::vector<RunCase> suspects_;          // run again one at a time
+    std::vector<RunCase> suspects_;                // run again one at a time
     std::map<CaseId, Clock::time_point> running_;  // in the current worker, as far as it said
     std::map<std::uint64_t, Held> leftovers_;
     platform::WorkerProcess worker_;

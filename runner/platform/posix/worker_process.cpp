@@ -263,7 +263,8 @@ void catch_fatal_signals(void (*on_crash)(int number)) {
     action.sa_handler = on_fatal_signal;
     action.sa_flags = SA_ONSTACK | SA_NODEFER;
     ::sigemptyset(&action.sa_mask);
-    for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) ::sigaction(number, &action, nullptr);
+    for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
+        ::sigaction(number, &action, nullptr);
 }
 
 void give_thread_signal_stack() {

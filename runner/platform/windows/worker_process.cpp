@@ -69,7 +69,7 @@ void undo_leftover(const Leftover& leftover) {
 
 void send_leftovers_to(LeftoverSink /*sink*/) {}
 
-void catch_fatal_signals(void (*/*on_crash*/)(int number)) {}
+void catch_fatal_signals(void (* /*on_crash*/)(int number)) {}
 
 void give_thread_signal_stack() {}
 
