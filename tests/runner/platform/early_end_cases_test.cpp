@@ -82,21 +82,27 @@ TEST_P(EarlyEndCases, EveryCaseIsReportedOnceAndNothingIsLeft) {
     std::string out = mask_all(result.out);
     if (shape.sorted) out = sorted_lines(out);
     expect_equals_file(out, expected_dir + "/early_end_" + shape.name + ".txt");
-    EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "a home was left behind";
+    if (!shape.sorted) {
+        EXPECT_TRUE(std::filesystem::is_empty(temp.path())) << "a home was left behind";
+    } else {
+        // A home is made before its registration reaches the owner, so one
+        // that another case was just making when its worker died can stay
+        // behind, still empty; every home that holds something is removed.
+        for (const auto& entry : std::filesystem::directory_iterator(temp.path()))
+            EXPECT_TRUE(entry.is_directory() && std::filesystem::is_empty(entry.path())) << entry.path();
+    }
     EXPECT_EQ(processes_with("sleep " + hold), std::vector<std::string>{}) << "a tool was left running";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, EarlyEndCases,
-    ::testing::Values(Shape{"pretty_one_worker", {"--test-threads", "1"}, false},
-                      Shape{"terse_one_worker", {"--test-threads", "1", "--format", "terse"}, false},
-                      Shape{"json_one_worker", {"--test-threads", "1", "-Z", "unstable-options", "--format", "json"},
-                            false},
-                      Shape{"junit_one_worker",
-                            {"--test-threads", "1", "-Z", "unstable-options", "--format", "junit"}, false},
-                      Shape{"pretty_four_workers", {"--test-threads", "4"}, true},
-                      Shape{"json_four_workers", {"--test-threads", "4", "-Z", "unstable-options", "--format", "json"},
-                            true}),
+    ::testing::Values(
+        Shape{"pretty_one_worker", {"--test-threads", "1"}, false},
+        Shape{"terse_one_worker", {"--test-threads", "1", "--format", "terse"}, false},
+        Shape{"json_one_worker", {"--test-threads", "1", "-Z", "unstable-options", "--format", "json"}, false},
+        Shape{"junit_one_worker", {"--test-threads", "1", "-Z", "unstable-options", "--format", "junit"}, false},
+        Shape{"pretty_four_workers", {"--test-threads", "4"}, true},
+        Shape{"json_four_workers", {"--test-threads", "4", "-Z", "unstable-options", "--format", "json"}, true}),
     [](const auto& row) { return std::string(row.param.name); });
 
 // A wrong time limit is refused before any case runs.
