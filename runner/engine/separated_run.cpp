@@ -360,12 +360,20 @@ int run_worker(const WorkerOrder& order, const DriverSettings& base, const RunTa
         };
     }
     RunPlan plan{0, order.plain, order.benchmarks, rows_lease};
-    (void)drive_run(std::move(plan), std::nullopt, settings, [](const RunEvent& event) -> IoStatus {
+    const bool wait_at_start = order.worker_count == 1;
+    (void)drive_run(std::move(plan), std::nullopt, settings, [wait_at_start](const RunEvent& event) -> IoStatus {
         std::string payload;
         if (const auto* starting = std::get_if<CaseStarting>(&event)) {
             // The descriptor stands for its case: a worker runs each case once.
             put(payload, reinterpret_cast<std::uintptr_t>(starting->descriptor));
             queue_message(framed(Start, payload));
+            // With one case at a time, what the reports write at a case's
+            // start stands before anything the case writes straight to a
+            // descriptor, as in one process.
+            if (wait_at_start) {
+                flush_messages();
+                if (!platform::wait_for_owner()) platform::end_process_now(failure_status);
+            }
         } else if (const auto* running = std::get_if<CaseRunningLong>(&event)) {
             put(payload, reinterpret_cast<std::uintptr_t>(running->descriptor));
             queue_message(framed(Long, payload));
@@ -456,6 +464,7 @@ private:
             platform::WorkerProcess::start([&] { return run_worker(order, settings_, rows_lease_, time_limit_); });
         if (!started) raise_fatal("failed to start a worker process: " + platform::display_text(started.error()));
         worker_ = std::move(started).value();
+        order_workers_ = order.worker_count;
         running_.clear();
         events_.clear();
         notes_.clear();
@@ -530,9 +539,13 @@ private:
         switch (type) {
             case Start: {
                 const RunCase* started = case_of_descriptor(reader.get<std::uintptr_t>());
-                if (started == nullptr) return {};
-                running_[started->id] = Clock::now();
-                return announce(*started);
+                IoStatus status;
+                if (started != nullptr) {
+                    running_[started->id] = Clock::now();
+                    status = announce(*started);
+                }
+                if (order_workers_ == 1) worker_.acknowledge();
+                return status;
             }
             case Long: {
                 const RunCase* running = case_of_descriptor(reader.get<std::uintptr_t>());
@@ -701,6 +714,7 @@ private:
     platform::WorkerProcess worker_;
     std::string events_;
     std::string notes_;
+    std::uint64_t order_workers_ = 1;
     bool done_ = false;
     bool backstop_hit_ = false;
     bool ended_after_report_ = false;

@@ -51,6 +51,10 @@ public:
     // both links are closed.
     bool wait(std::string& events, std::string& notes, std::optional<std::chrono::steady_clock::time_point> deadline);
 
+    // Tells the worker that what it sent so far has been handled (see
+    // wait_for_owner).
+    void acknowledge();
+
     // Ends the worker at once; it may still be read and must still be reaped.
     void kill();
 
@@ -63,11 +67,16 @@ private:
     std::int64_t id_ = 0;
     int events_ = -1;
     int notes_ = -1;
+    int acks_ = -1;
 };
 
 // In a worker: sends `bytes` whole on the events link; false when the owner
 // is gone. Not for signal handlers; callers send one message at a time.
 bool send_event_bytes(std::string_view bytes);
+
+// In a worker: waits until the owner acknowledges what it was sent; false
+// when the owner is gone.
+bool wait_for_owner();
 
 // In a worker: sends `bytes` on the notes link. Async-signal-safe.
 void send_note_bytes(const char* bytes, std::size_t size);

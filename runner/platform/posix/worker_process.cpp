@@ -21,10 +21,11 @@ namespace {
 // forks from a worker without exec, which must not keep the owner reading.
 std::atomic<int> events_link{-1};
 std::atomic<int> notes_link{-1};
+std::atomic<int> acks_link{-1};
 std::atomic<bool> in_worker{false};
 
 void drop_links_in_child() {
-    for (std::atomic<int>* link : {&events_link, &notes_link}) {
+    for (std::atomic<int>* link : {&events_link, &notes_link, &acks_link}) {
         int fd = link->exchange(-1);
         if (fd >= 0) ::close(fd);
     }
@@ -106,7 +107,8 @@ std::string WorkerEnd::describe() const {
 WorkerProcess::WorkerProcess(WorkerProcess&& other) noexcept
     : id_(std::exchange(other.id_, 0)),
       events_(std::exchange(other.events_, -1)),
-      notes_(std::exchange(other.notes_, -1)) {}
+      notes_(std::exchange(other.notes_, -1)),
+      acks_(std::exchange(other.acks_, -1)) {}
 
 WorkerProcess& WorkerProcess::operator=(WorkerProcess&& other) noexcept {
     if (this != &other) {
@@ -123,6 +125,7 @@ WorkerProcess::~WorkerProcess() {
     }
     close_fd(events_);
     close_fd(notes_);
+    close_fd(acks_);
 }
 
 Result<WorkerProcess, IoError> WorkerProcess::start(const std::function<int()>& body) {
@@ -133,36 +136,46 @@ Result<WorkerProcess, IoError> WorkerProcess::start(const std::function<int()>& 
     (void)registered;
     int events[2];
     int notes[2];
+    int acks[2];
     if (::pipe2(events, O_CLOEXEC) != 0) return Err{IoError::from_os(errno)};
     if (::pipe2(notes, O_CLOEXEC) != 0) {
         const int error = errno;
-        ::close(events[0]);
-        ::close(events[1]);
+        for (int fd : {events[0], events[1]}) ::close(fd);
+        return Err{IoError::from_os(error)};
+    }
+    if (::pipe2(acks, O_CLOEXEC) != 0) {
+        const int error = errno;
+        for (int fd : {events[0], events[1], notes[0], notes[1]}) ::close(fd);
         return Err{IoError::from_os(error)};
     }
     const pid_t pid = ::fork();
     if (pid < 0) {
         const int error = errno;
-        for (int fd : {events[0], events[1], notes[0], notes[1]}) ::close(fd);
+        for (int fd : {events[0], events[1], notes[0], notes[1], acks[0], acks[1]}) ::close(fd);
         return Err{IoError::from_os(error)};
     }
     if (pid == 0) {
         ::close(events[0]);
         ::close(notes[0]);
+        ::close(acks[1]);
         // Set after the fork handlers, which dropped whatever this process inherited.
         events_link.store(events[1]);
         notes_link.store(notes[1]);
+        acks_link.store(acks[0]);
         in_worker.store(true);
         std::exit(body());
     }
     ::close(events[1]);
     ::close(notes[1]);
+    ::close(acks[0]);
     ::fcntl(events[0], F_SETFL, O_NONBLOCK);
     ::fcntl(notes[0], F_SETFL, O_NONBLOCK);
     WorkerProcess worker;
     worker.id_ = pid;
     worker.events_ = events[0];
     worker.notes_ = notes[0];
+    ::fcntl(acks[1], F_SETFL, O_NONBLOCK);
+    worker.acks_ = acks[1];
     return worker;
 }
 
@@ -191,6 +204,12 @@ bool WorkerProcess::wait(std::string& events, std::string& notes,
     }
 }
 
+void WorkerProcess::acknowledge() {
+    const char byte = 1;
+    // A worker that is gone no longer waits.
+    if (acks_ >= 0) (void)::write(acks_, &byte, 1);
+}
+
 void WorkerProcess::kill() {
     if (id_ > 0) ::kill(static_cast<pid_t>(id_), SIGKILL);
 }
@@ -212,6 +231,17 @@ WorkerEnd WorkerProcess::reap() {
 bool send_event_bytes(std::string_view bytes) {
     int fd = events_link.load();
     return fd >= 0 && write_all(fd, bytes.data(), bytes.size());
+}
+
+bool wait_for_owner() {
+    int fd = acks_link.load();
+    if (fd < 0) return false;
+    char byte = 0;
+    for (;;) {
+        ssize_t got = ::read(fd, &byte, 1);
+        if (got < 0 && errno == EINTR) continue;
+        return got == 1;
+    }
 }
 
 void send_note_bytes(const char* bytes, std::size_t size) {

@@ -39,7 +39,11 @@ bool WorkerProcess::wait(std::string& /*events*/, std::string& /*notes*/,
     return true;
 }
 
+void WorkerProcess::acknowledge() {}
+
 void WorkerProcess::kill() {}
+
+bool wait_for_owner() { return false; }
 
 WorkerEnd WorkerProcess::reap() { return {}; }
 
