@@ -10,7 +10,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "runner/platform/worker_process.hpp"
 
@@ -79,17 +81,33 @@ void on_fatal_signal(int number) {
     errno = saved_errno;
 }
 
-// A thread's alternate signal stack, unmapped when the thread ends.
+// Room for the handler's own frames, a sanitizer's among them.
+std::size_t signal_stack_size() { return std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ) * 4, 256 * 1024); }
+
+// Stacks of threads that ended, for the next threads: a case per thread
+// would otherwise map and unmap one each, and an unmapping stops every
+// thread of the process for a moment. Never destroyed.
+struct SpareStacks {
+    std::mutex mutex;
+    std::vector<void*> stacks;
+};
+
+SpareStacks& spare_stacks() {
+    static auto* spare = new SpareStacks;
+    return *spare;
+}
+
+// A thread's alternate signal stack, kept for another thread when it ends.
 struct SignalStack {
     void* memory = nullptr;
-    std::size_t size = 0;
 
     ~SignalStack() {
         if (memory == nullptr) return;
         stack_t off{};
         off.ss_flags = SS_DISABLE;
         ::sigaltstack(&off, nullptr);
-        ::munmap(memory, size);
+        std::lock_guard lock(spare_stacks().mutex);
+        spare_stacks().stacks.push_back(memory);
     }
 };
 
@@ -299,19 +317,28 @@ void catch_fatal_signals(void (*on_crash)(int number)) {
 
 void give_thread_signal_stack() {
     if (signal_stack.memory != nullptr) return;
-    // Room for the handler's own frames, a sanitizer's among them.
-    const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(SIGSTKSZ) * 4, 256 * 1024);
-    void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (memory == MAP_FAILED) return;
+    const std::size_t size = signal_stack_size();
+    void* memory = nullptr;
+    {
+        std::lock_guard lock(spare_stacks().mutex);
+        if (!spare_stacks().stacks.empty()) {
+            memory = spare_stacks().stacks.back();
+            spare_stacks().stacks.pop_back();
+        }
+    }
+    if (memory == nullptr) {
+        memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (memory == MAP_FAILED) return;
+    }
     stack_t stack{};
     stack.ss_sp = memory;
     stack.ss_size = size;
     if (::sigaltstack(&stack, nullptr) != 0) {
-        ::munmap(memory, size);
+        std::lock_guard lock(spare_stacks().mutex);
+        spare_stacks().stacks.push_back(memory);
         return;
     }
     signal_stack.memory = memory;
-    signal_stack.size = size;
 }
 
 void end_process_now(int status) { ::_exit(status); }
