@@ -20,6 +20,7 @@
 #include "runner/platform/exit_hooks.hpp"
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/orphans.hpp"
+#include "runner/platform/path_text.hpp"
 #include "runner/platform/thread.hpp"
 #include "runner/platform/worker_process.hpp"
 
@@ -208,7 +209,7 @@ void send_leftover(bool added, std::uint64_t id, const platform::Leftover* lefto
     }
     put(payload, static_cast<char>(leftover->kind == platform::Leftover::Kind::ProcessGroup));
     put(payload, leftover->group);
-    put_text(payload, leftover->tree.native());
+    put_text(payload, platform::path_to_utf8(leftover->tree));
     send_message_now(framed(LeftoverAdd, payload));
 }
 
@@ -565,7 +566,7 @@ private:
                 leftover.kind =
                     reader.get<char>() != 0 ? platform::Leftover::Kind::ProcessGroup : platform::Leftover::Kind::Tree;
                 leftover.group = reader.get<std::int64_t>();
-                leftover.tree = reader.text();
+                leftover.tree = platform::path_from_utf8(reader.text());
                 platform::WorkerProcess* worker = &worker_;
                 platform::abandon_safe([&] {
                     leftovers_[id] = Held{leftover, platform::AbandonUndo([worker, leftover] {
@@ -749,6 +750,7 @@ Result<std::optional<CaseTimeLimit>, std::string> case_time_limit_from_environme
 }
 
 bool separation_wanted() {
+    if (!platform::can_start_workers()) return false;
     if (platform::env_text("TEST_IN_PROCESS") == std::optional<std::string>("1")) return false;
     return !platform::debugger_attached();
 }

@@ -81,6 +81,10 @@ bool wait_for_owner();
 // In a worker: sends `bytes` on the notes link. Async-signal-safe.
 void send_note_bytes(const char* bytes, std::size_t size);
 
+// Whether this platform starts workers (Linux and POSIX: yes; Windows: not
+// yet, and its runs keep their cases in the process the user started).
+bool can_start_workers();
+
 // Whether this process is a worker.
 bool is_worker_process();
 

@@ -267,6 +267,8 @@ void send_note_bytes(const char* bytes, std::size_t size) {
     if (fd >= 0) (void)write_all(fd, bytes, size);
 }
 
+bool can_start_workers() { return true; }
+
 bool is_worker_process() { return in_worker.load(); }
 
 const char* signal_name(int number) {

@@ -51,6 +51,8 @@ bool send_event_bytes(std::string_view /*bytes*/) { return false; }
 
 void send_note_bytes(const char* /*bytes*/, std::size_t /*size*/) {}
 
+bool can_start_workers() { return false; }
+
 bool is_worker_process() { return false; }
 
 const char* signal_name(int number) {
