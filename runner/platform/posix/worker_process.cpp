@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -15,6 +16,9 @@
 #include <vector>
 
 #include "runner/platform/worker_process.hpp"
+
+// Defined in a build with coverage data (GCC's --coverage); null otherwise.
+extern "C" void __gcov_dump() __attribute__((weak));
 
 namespace runner::platform {
 namespace {
@@ -64,6 +68,16 @@ bool read_some(int& fd, std::string& into) {
         into.append(chunk, static_cast<std::size_t>(got));
         if (static_cast<std::size_t>(got) < sizeof chunk) return true;
     }
+}
+
+// Ends a worker that ran its cases: what it holds of standard output goes
+// out and a coverage build writes its data, but no exit handler and no static
+// destructor runs. They are the owner's: the worker is its copy, and a leak
+// checker would count what the owner's other threads hold as lost here.
+[[noreturn]] void end_worker(int status) {
+    std::fflush(nullptr);
+    if (__gcov_dump != nullptr) __gcov_dump();
+    ::_exit(status);
 }
 
 void (*crash_callback)(int) = nullptr;
@@ -181,7 +195,7 @@ Result<WorkerProcess, IoError> WorkerProcess::start(const std::function<int()>& 
         notes_link.store(notes[1]);
         acks_link.store(acks[0]);
         in_worker.store(true);
-        std::exit(body());
+        end_worker(body());
     }
     ::close(events[1]);
     ::close(notes[1]);

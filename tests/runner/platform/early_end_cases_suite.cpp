@@ -58,6 +58,12 @@ int overflow(int depth) {
     return overflow(depth + 1) + frame[0];
 }
 
+// A fault, not an error that the undefined-behaviour checker reports first.
+__attribute__((no_sanitize("null"))) void store_through_null() {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 RUNNER_CASE(a_passes_with_a_home) {
@@ -69,8 +75,7 @@ RUNNER_CASE(a_passes_with_a_home) {
 RUNNER_CASE(b_dereferences_null) {
     Held held;
     std::printf("before the null pointer\n");
-    volatile int* nowhere = nullptr;
-    *nowhere = 1;
+    store_through_null();
 }
 
 RUNNER_CASE(c_passes_with_a_home) {
