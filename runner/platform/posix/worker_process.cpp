@@ -17,8 +17,9 @@
 
 #include "runner/platform/worker_process.hpp"
 
-// Defined in a build with coverage data (GCC's --coverage); null otherwise.
-extern "C" void __gcov_dump() __attribute__((weak));
+// Defined in a build with coverage data (--coverage), whose code calls it;
+// null otherwise.
+extern "C" void __gcov_init(void*) __attribute__((weak));
 
 namespace runner::platform {
 namespace {
@@ -71,12 +72,13 @@ bool read_some(int& fd, std::string& into) {
 }
 
 // Ends a worker that ran its cases: what it holds of standard output goes
-// out and a coverage build writes its data, but no exit handler and no static
-// destructor runs. They are the owner's: the worker is its copy, and a leak
-// checker would count what the owner's other threads hold as lost here.
+// out, and no exit handler and no static destructor runs. They are the
+// owner's: the worker is its copy, and a leak checker would count what the
+// owner's other threads hold as lost here. A coverage build ends as any
+// program does, since its data is written by an exit handler.
 [[noreturn]] void end_worker(int status) {
     std::fflush(nullptr);
-    if (__gcov_dump != nullptr) __gcov_dump();
+    if (__gcov_init != nullptr) std::exit(status);
     ::_exit(status);
 }
 
