@@ -52,16 +52,18 @@ def run_once(command, cwd=None, env=None):
     return float(seconds), int(peak_kib)
 
 
-def measure_pair(first, second, pairs=30, warmup=2, cwd=None, env=None):
+def measure_pair(first, second, pairs=30, warmup=2, cwd=None, env=None, second_env=None):
     """Runs the two commands alternately `pairs` times after `warmup` unmeasured
-    pairs; returns (Runs of first, Runs of second, per-pair ratios first/second)."""
+    pairs; returns (Runs of first, Runs of second, per-pair ratios first/second).
+    `second_env`, when given, is the second command's environment instead of `env`."""
+    envs = (env, second_env if second_env is not None else env)
     for _ in range(warmup):
-        run_once(first, cwd, env)
-        run_once(second, cwd, env)
+        run_once(first, cwd, envs[0])
+        run_once(second, cwd, envs[1])
     a, b, ratios = Runs(), Runs(), []
     for _ in range(pairs):
-        for command, runs in ((first, a), (second, b)):
-            seconds, kib = run_once(command, cwd, env)
+        for command, runs, command_env in ((first, a, envs[0]), (second, b, envs[1])):
+            seconds, kib = run_once(command, cwd, command_env)
             runs.seconds.append(seconds)
             runs.peak_kib.append(kib)
         ratios.append(a.seconds[-1] / b.seconds[-1])

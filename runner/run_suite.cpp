@@ -18,6 +18,7 @@
 #include "runner/engine/run_driver.hpp"
 #include "runner/engine/run_event_handler.hpp"
 #include "runner/engine/selection.hpp"
+#include "runner/engine/separated_run.hpp"
 #include "runner/engine/shuffle.hpp"
 #include "runner/platform/command_line.hpp"
 #include "runner/platform/console.hpp"
@@ -57,8 +58,15 @@ int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions
 }
 
 int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
+    Result<std::optional<engine::CaseTimeLimit>, std::string> time_limit = engine::case_time_limit_from_environment();
+    if (!time_limit) {
+        (void)platform::write_stderr("error: " + time_limit.error() + "\n");
+        return failure_status;
+    }
+    // The cases run in a worker process, this one keeps the reports.
+    const bool separated = engine::separation_wanted();
     // Start-up step 2 (platform/early_end.hpp): before any thread starts.
-    platform::arm_early_end();
+    platform::arm_early_end(!separated);
     // A case, or a thread it left running, that calls exit or quick_exit ends
     // the run as a failure, up to the verdict; no end gives success before it.
     engine::ExitGuard exit_guard;
@@ -100,9 +108,16 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         .case_settings = {.capture_output = !options.no_capture, .timing = options.timing},
     };
     engine::RunEventHandler handler(*reporter.value(), state);
+    bool ended_after_report = false;
     exit_guard.cases_starting();
-    platform::IoStatus driven = engine::drive_run(std::move(plan), seed, settings,
-                                                  [&](const engine::RunEvent& event) { return handler.handle(event); });
+    platform::IoStatus driven = [&] {
+        auto handle = [&](const engine::RunEvent& event) { return handler.handle(event); };
+        if (!separated) return engine::drive_run(std::move(plan), seed, settings, handle);
+        engine::SeparatedRun outcome =
+            engine::drive_separated_run(std::move(plan), seed, settings, time_limit.value(), handle);
+        ended_after_report = outcome.ended_after_report;
+        return outcome.status;
+    }();
     if (!driven) return io_error_status(driven.error());
 
     auto elapsed = std::chrono::duration_cast<engine::Duration>(std::chrono::steady_clock::now() - started);
@@ -123,7 +138,7 @@ int run(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions&
         if (platform::IoStatus saved = platform::save_whole_file(*options.xml_output_file, junit_document.text());
             !saved)
             return io_error_status(saved.error());
-    return exit_guard.verdict(passed.value() ? 0 : failure_status);
+    return exit_guard.verdict(passed.value() && !ended_after_report ? 0 : failure_status);
 }
 
 // Where the table of a listing or a run comes from: it points at a table

@@ -24,6 +24,8 @@ const std::shared_ptr<CaptureBuffer>* attached() {
 
 void attach(const std::shared_ptr<CaptureBuffer>* buffer) { attach_to_thread(buffer); }
 
+std::atomic<UncapturedSink> uncaptured_sink{nullptr};
+
 // Every write of a print facility ends here, on the writing thread: in its
 // capture buffer when it has one, else on the console in order with the reports.
 bool route_write(StandardStream stream, std::string_view bytes) {
@@ -34,6 +36,7 @@ bool route_write(StandardStream stream, std::string_view bytes) {
         (*buffer)->append(bytes);
         return true;
     }
+    if (UncapturedSink sink = uncaptured_sink.load()) return sink(stream == StandardStream::Error, bytes, false);
     const int before = errno;
     platform::IoStatus written = stream == StandardStream::Output ? console_write_out(bytes) : console_write_err(bytes);
     if (written) {
@@ -57,6 +60,7 @@ std::atomic<std::uint8_t>* current_stream_states() {
 
 bool route_flush(StandardStream stream) {
     if (attached() != nullptr || stream == StandardStream::Error) return true;
+    if (UncapturedSink sink = uncaptured_sink.load()) return sink(false, {}, true);
     const int before = errno;
     platform::IoStatus flushed = console_flush_out();
     if (flushed) {
@@ -82,6 +86,12 @@ std::terminate_handler previous_terminate_handler = nullptr;
     std::abort();
 }
 
+// Trivially destructible, so it is there until the thread's very end.
+thread_local std::uint64_t current_case = 0;
+std::atomic<bool> passing_capture{false};
+std::atomic<bool> passing_case{false};
+std::atomic<void (*)()> case_thread_start{nullptr};
+
 // A started thread's hold on its buffer. It lets go of the attachment before
 // the buffer can go, so that writes made even later in the thread's end (by
 // other thread-exit destructors) reach the console instead of freed memory.
@@ -96,9 +106,15 @@ struct HandedOverCapture {
 // The new thread keeps the buffer until it ends, however long it outlives
 // the case that started it.
 std::function<void()> hand_over_capture() {
-    const std::shared_ptr<CaptureBuffer>* attached_now = attached();
-    if (attached_now == nullptr) return {};
-    return [buffer = *attached_now] {
+    const std::shared_ptr<CaptureBuffer>* attached_now = passing_capture.load() ? attached() : nullptr;
+    const std::uint64_t case_now = passing_case.load() ? current_case : 0;
+    if (attached_now == nullptr && case_now == 0) return {};
+    return [buffer = attached_now != nullptr ? *attached_now : nullptr, case_now] {
+        if (case_now != 0) {
+            current_case = case_now;
+            if (void (*on_start)() = case_thread_start.load()) on_start();
+        }
+        if (!buffer) return;
         auto kept = std::make_shared<HandedOverCapture>(HandedOverCapture{buffer});
         attach(&kept->buffer);
         keep_until_thread_ends(std::move(kept));
@@ -157,7 +173,29 @@ void install_stream_capture() {
     (void)installed;
 }
 
-void pass_capture_to_new_threads() { on_every_thread_start(hand_over_capture); }
+void pass_capture_to_new_threads() {
+    passing_capture.store(true);
+    on_every_thread_start(hand_over_capture);
+}
+
+std::uint64_t thread_case() { return current_case; }
+
+void send_uncaptured_to(UncapturedSink sink) { uncaptured_sink.store(sink); }
+
+std::string_view captured_so_far_unlocked() {
+    const std::shared_ptr<CaptureBuffer>* buffer = attached();
+    return buffer != nullptr && *buffer ? (*buffer)->unlocked_view() : std::string_view();
+}
+
+ThreadCaseScope::ThreadCaseScope(std::uint64_t which) : previous_(current_case) { current_case = which; }
+
+ThreadCaseScope::~ThreadCaseScope() { current_case = previous_; }
+
+void pass_case_to_new_threads(void (*on_start)()) {
+    case_thread_start.store(on_start);
+    passing_case.store(true);
+    on_every_thread_start(hand_over_capture);
+}
 
 FatalFailureHook::FatalFailureHook(bool active) : active_(active) {
     if (active_) previous_terminate_handler = std::set_terminate(dump_capture_and_terminate);

@@ -31,6 +31,9 @@ public:
     // The bytes so far, leaving the buffer empty: what a case's report takes
     // once the case has ended, without a copy.
     std::string take();
+    // The bytes so far without taking the lock, which the calling thread may
+    // hold: only for a process that is about to end on this thread.
+    std::string_view unlocked_view() const { return bytes_; }
 
 private:
     // Held only while a write's bytes are copied in, so nearly always free:
@@ -96,6 +99,38 @@ public:
 private:
     bool active_;
 };
+
+// The case a thread works for: a number other than 0 that the case's runner
+// sets on the case's thread, and that every thread the case starts gets from
+// its start (see pass_case_to_new_threads). 0 on threads of no case.
+std::uint64_t thread_case();
+
+// Where the writes of threads without a buffer go instead of the ordered
+// console: a worker process hands them to its owner, in order with its
+// reports. `bytes` empty and `flush` true asks for a flush of standard output.
+using UncapturedSink = bool (*)(bool error_stream, std::string_view bytes, bool flush);
+void send_uncaptured_to(UncapturedSink sink);
+
+// The calling thread's captured bytes so far, read without the buffer's
+// lock: for a process about to end on this thread (a signal handler's).
+std::string_view captured_so_far_unlocked();
+
+// Sets the calling thread's case for the guard's lifetime.
+class ThreadCaseScope {
+public:
+    explicit ThreadCaseScope(std::uint64_t which);
+    ~ThreadCaseScope();
+    ThreadCaseScope(const ThreadCaseScope&) = delete;
+    ThreadCaseScope& operator=(const ThreadCaseScope&) = delete;
+
+private:
+    std::uint64_t previous_;
+};
+
+// From now on every thread started by a thread of a case gets that case, and
+// runs `on_start` (when not null) before its own function. Stays on until
+// the process ends.
+void pass_case_to_new_threads(void (*on_start)());
 
 // Starts a std::thread whose writes land in the starting thread's capture
 // buffer, so output of helper threads stays with the case that made them.

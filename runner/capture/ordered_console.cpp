@@ -28,7 +28,10 @@ std::atomic<Console*> the_console{nullptr};
 
 // A forked child starts on a console of its own: a thread of the parent may
 // have held the lock, and what the parent holds of a line is the parent's to write.
-void fresh_console_in_forked_child() { the_console.store(new Console); }
+// The parent's stays where a leak checker finds it: a child that goes on as
+// this program (a worker process) ends as one, with that check.
+std::atomic<Console*> parents_console{nullptr};
+void fresh_console_in_forked_child() { parents_console.store(the_console.exchange(new Console)); }
 
 // Never destroyed: threads may write until the very end of the process.
 Console& console() {

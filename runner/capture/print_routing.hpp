@@ -73,4 +73,9 @@ struct PrintRoute {
 // allows less, docs/capture-and-early-ends.md says what is covered.
 void route_print_functions(PrintRoute route);
 
+// In a process forked without exec that goes on as this program (a worker
+// process that runs the cases), keeps the route that a forked child would
+// drop. Call it in the child while it has only the thread that forked.
+void keep_route_in_forked_child();
+
 }  // namespace runner::capture

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <exception>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -137,7 +139,53 @@ std::optional<RaisedValue> with_thread_failures(std::optional<RaisedValue> raise
     return raised;
 }
 
+struct KeptCase {
+    std::shared_ptr<capture::CaptureBuffer> buffer;
+    std::uint64_t thread_id = 0;
+};
+
+// Never destroyed: a worker may end while static objects go.
+struct KeptCases {
+    std::mutex mutex;
+    std::map<CaseId, KeptCase> running;
+};
+
+KeptCases& kept_cases() {
+    static auto* cases = new KeptCases;
+    return *cases;
+}
+
+// Keeps a case where running_case_snapshot finds it while it runs.
+class KeepRunningCase {
+public:
+    KeepRunningCase(bool keep, CaseId id, const std::shared_ptr<capture::CaptureBuffer>& buffer)
+        : keep_(keep), id_(id) {
+        if (!keep_) return;
+        std::lock_guard lock(kept_cases().mutex);
+        kept_cases().running[id_] = KeptCase{buffer, platform::current_thread_id()};
+    }
+    ~KeepRunningCase() {
+        if (!keep_) return;
+        std::lock_guard lock(kept_cases().mutex);
+        kept_cases().running.erase(id_);
+    }
+    KeepRunningCase(const KeepRunningCase&) = delete;
+    KeepRunningCase& operator=(const KeepRunningCase&) = delete;
+
+private:
+    bool keep_;
+    CaseId id_;
+};
+
 }  // namespace
+
+std::optional<RunningCaseSnapshot> running_case_snapshot(CaseId id) {
+    std::lock_guard lock(kept_cases().mutex);
+    auto found = kept_cases().running.find(id);
+    if (found == kept_cases().running.end()) return std::nullopt;
+    return RunningCaseSnapshot{found->second.buffer ? found->second.buffer->contents() : std::string(),
+                               found->second.thread_id};
+}
 
 CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
     CaseReport report;
@@ -149,9 +197,12 @@ CaseReport run_case(const RunCase& run_case, const CaseRunSettings& settings) {
 __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, const CaseRunSettings& settings,
                                                    const std::function<void(CaseReport)>& send) {
     const CaseDescriptor& descriptor = *run_case.descriptor;
+    if (settings.on_case_thread != nullptr) settings.on_case_thread();
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     std::optional<RunningCaseMark> running(std::in_place, descriptor.name);
     auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
+    std::optional<capture::ThreadCaseScope> identity(std::in_place, run_case.id + 1);
+    std::optional<KeepRunningCase> kept(std::in_place, settings.keep_running_cases, run_case.id, buffer);
 
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;
@@ -180,6 +231,8 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
                 report_thread_end();
                 threads.reset();
                 scope.reset();
+                kept.reset();
+                identity.reset();
                 running.reset();
             });
             raised = call_entry(descriptor, nullptr, skipped);
@@ -214,6 +267,7 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
     auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
+    capture::ThreadCaseScope identity(run_case.id + 1);
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;
     {

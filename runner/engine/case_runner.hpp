@@ -13,7 +13,19 @@ namespace runner::engine {
 struct CaseRunSettings {
     bool capture_output = true;
     std::optional<TimingOptions> timing;
+    // Keeps each running case's output and thread id where
+    // running_case_snapshot finds them (a worker process does).
+    bool keep_running_cases = false;
+    // Called first on each case's thread, when set.
+    void (*on_case_thread)() = nullptr;
 };
+
+// What a running case has shown so far, when its settings keep it.
+struct RunningCaseSnapshot {
+    std::string output;
+    std::uint64_t thread_id = 0;
+};
+std::optional<RunningCaseSnapshot> running_case_snapshot(CaseId id);
 
 // Runs a plain case (or a benchmark run once as a case) on the calling thread:
 // attaches a capture buffer, calls the entry, catches what it raises, and

@@ -31,6 +31,13 @@ public:
         return take_front();
     }
 
+    // The next report if one is there; never waits.
+    std::optional<CaseReport> try_receive() {
+        std::lock_guard lock(mutex_);
+        if (reports_.empty()) return std::nullopt;
+        return take_front();
+    }
+
     // Waits for the next report until `deadline`; nothing when it passed first.
     std::optional<CaseReport> receive_until(Clock::time_point deadline) {
         std::unique_lock lock(mutex_);

@@ -56,12 +56,14 @@ public:
                 auto deadline = Clock::now() + settings_.long_running_after;
                 if (IoStatus status = handle_(CaseStarting{next.descriptor}); !status) return status;
                 if (several_workers) deadlines_.push_back({next.id, next.descriptor, deadline});
+                if (settings_.time_limit) limits_.emplace(next.id, Limit{next, Clock::now() + *settings_.time_limit});
                 start(next);
                 ++in_flight_;
             }
             CaseReport report;
             if (IoStatus status = next_report(report, several_workers); !status) return status;
             --in_flight_;
+            limits_.erase(report.id);
 
             auto running = running_.find(report.id);
             if (running != running_.end()) {
@@ -125,20 +127,24 @@ private:
 
     // Waits for the next report; with several workers, wakes at the nearest
     // warning deadline and sends CaseRunningLong for cases still running.
+    // Under a time limit it also wakes at the nearest case's limit.
     IoStatus next_report(CaseReport& report, bool several_workers) {
-        if (!several_workers) {
+        if (!several_workers && limits_.empty() && !settings_.before_wait) {
             report = channel_->receive();
             return {};
         }
         for (;;) {
-            std::optional<CaseReport> arrived;
-            if (deadlines_.empty()) {
-                arrived = channel_->receive();
-            } else {
-                arrived = channel_->receive_until(deadlines_.front().when);
+            std::optional<CaseReport> arrived = channel_->try_receive();
+            if (!arrived) {
+                if (settings_.before_wait) settings_.before_wait();
+                std::optional<Clock::time_point> wake;
+                if (several_workers && !deadlines_.empty()) wake = deadlines_.front().when;
+                for (const auto& [id, limit] : limits_)
+                    if (!wake || limit.when < *wake) wake = limit.when;
+                arrived = wake ? channel_->receive_until(*wake) : std::optional<CaseReport>(channel_->receive());
             }
             auto now = Clock::now();
-            while (!deadlines_.empty() && deadlines_.front().when <= now) {
+            while (several_workers && !deadlines_.empty() && deadlines_.front().when <= now) {
                 Deadline due = deadlines_.front();
                 deadlines_.pop_front();
                 if (running_.count(due.id) != 0) {
@@ -149,6 +155,8 @@ private:
                 report = std::move(*arrived);
                 return {};
             }
+            for (const auto& [id, limit] : limits_)
+                if (limit.when <= now && settings_.on_time_limit) settings_.on_time_limit(limit.run_case);
         }
     }
 
@@ -159,6 +167,11 @@ private:
     std::map<CaseId, ThreadHandle> running_;  // cases on their own threads
     std::uint64_t in_flight_ = 0;             // started cases whose report is not yet taken
     std::deque<Deadline> deadlines_;
+    struct Limit {
+        RunCase run_case;
+        Clock::time_point when;
+    };
+    std::map<CaseId, Limit> limits_;  // only under a time limit
 };
 
 }  // namespace

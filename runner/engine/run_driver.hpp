@@ -21,6 +21,13 @@ struct DriverSettings {
     // After how long a case that is still running gets its warning. Tests
     // shorten it; the reports always speak of 60 seconds.
     std::chrono::steady_clock::duration long_running_after = std::chrono::seconds(60);
+    // When set, a case that runs this long is handed to on_time_limit, which
+    // ends the process (a worker's), with any number of workers.
+    std::optional<std::chrono::steady_clock::duration> time_limit;
+    std::function<void(const RunCase&)> on_time_limit;
+    // Called whenever the driver is about to wait for a report that is not
+    // there yet (a worker sends what it has gathered).
+    std::function<void()> before_wait;
 };
 
 // Receives every event; an error ends the run at once.

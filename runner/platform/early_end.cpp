@@ -28,8 +28,8 @@ void claim_standard_outputs() {
     ignore_broken_pipe_signal();
 }
 
-void arm_early_end() {
-    start_watchdog();
+void arm_early_end(bool watchdog) {
+    if (watchdog) start_watchdog();
     // Daemons that tools start in sessions of their own become this
     // process's children, to be ended with the run.
     adopt_orphans();

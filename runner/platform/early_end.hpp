@@ -43,8 +43,10 @@ void claim_standard_outputs();
 
 // Start-up step 2: the watchdog, the adoption of orphaned descendants, and
 // the watch for interrupting signals, whose clean-up undoes what end_early
-// undoes. Only the first call has an effect.
-void arm_early_end();
+// undoes. Only the first call has an effect. Without `watchdog` no watchdog
+// starts: a run whose cases run in worker processes holds their leftovers
+// itself.
+void arm_early_end(bool watchdog = true);
 
 // The run's own end, once every case has ended: ends what the cases' tools
 // left outside their process groups. After a fail-fast stop cases may still

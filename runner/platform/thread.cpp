@@ -31,4 +31,10 @@ std::string current_thread_name() {
     return "<unnamed>";
 }
 
+std::string_view current_thread_name_view() {
+    if (const std::string* name = kept_thread_name()) return *name;
+    if (is_first_thread()) return "main";
+    return "<unnamed>";
+}
+
 }  // namespace runner::platform

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "runner/platform/io_error.hpp"
 #include "runner/vocabulary/result.hpp"
@@ -73,6 +74,8 @@ Result<ThreadHandle, IoError> start_thread(std::string name, std::size_t stack_s
 // The current thread's name: "main" for the process's first thread, the name
 // given to start_thread, else "<unnamed>".
 std::string current_thread_name();
+// The same without a copy, for a signal handler: it allocates nothing.
+std::string_view current_thread_name_view();
 
 // The operating system's identifier of the current thread.
 std::uint64_t current_thread_id();

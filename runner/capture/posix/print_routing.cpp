@@ -1021,3 +1021,12 @@ int fputws_unlocked(const wchar_t* text, FILE* stream) {
 }
 
 }  // extern "C"
+
+namespace runner::capture {
+
+void keep_route_in_forked_child() {
+    in_forked_child.store(false);
+    if (RouteState* state = installed_route.load(std::memory_order_acquire)) state->process = ::getpid();
+}
+
+}  // namespace runner::capture

@@ -619,3 +619,10 @@ std::atomic<bool> streams_said_synchronised{true};
 extern "C" bool __wrap__ZNSt8ios_base15sync_with_stdioEb(bool synchronised) {
     return streams_said_synchronised.exchange(synchronised);
 }
+
+namespace runner::capture {
+
+// There is no fork here.
+void keep_route_in_forked_child() {}
+
+}  // namespace runner::capture

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "runner/platform/console.hpp"
+#include "runner/platform/posix/console_copies.hpp"
 
 namespace runner::platform {
 namespace {
@@ -99,5 +100,14 @@ bool console_has_text_attributes() { return false; }
 std::optional<std::uint16_t> stdout_console_attribute() { return std::nullopt; }
 
 void set_stdout_console_attribute(std::uint16_t /*attribute*/) {}
+
+namespace posix {
+
+void keep_standard_outputs_in_worker() {
+    kept_output.store(kept_copy(STDOUT_FILENO));
+    kept_error.store(kept_copy(STDERR_FILENO));
+}
+
+}  // namespace posix
 
 }  // namespace runner::platform

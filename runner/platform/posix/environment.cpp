@@ -1,6 +1,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
+#include <atomic>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -41,7 +43,7 @@ namespace {
 // The process whose threads share the lock; a child forked without exec
 // changes its own environment without it, since a thread of its parent may
 // have held the lock at the fork.
-const pid_t locking_process = ::getpid();
+std::atomic<pid_t> locking_process{::getpid()};
 
 template <class Function>
 Function* next_definition(const char* name) {
@@ -51,7 +53,7 @@ Function* next_definition(const char* name) {
 // Calls the C library's `change` under the environment lock.
 template <class Change>
 int changed_environment(Change&& change) {
-    if (::getpid() != locking_process) return change();
+    if (::getpid() != locking_process.load(std::memory_order_relaxed)) return change();
     std::unique_lock exclusive(runner::platform::posix::environment_lock());
     return change();
 }
@@ -81,3 +83,5 @@ int clearenv() {
 }
 
 }  // extern "C"
+
+void runner::platform::posix::lock_environment_changes_here() { locking_process.store(::getpid()); }

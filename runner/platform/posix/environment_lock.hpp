@@ -13,4 +13,10 @@ namespace runner::platform::posix {
 // race they are in any program.
 std::shared_mutex& environment_lock();
 
+// Makes the calling process the one whose changes of the environment take the
+// lock: for a worker process, forked while no thread held it, whose cases then
+// change variables beside each other's tool starts as in the process they
+// were forked from.
+void lock_environment_changes_here();
+
 }  // namespace runner::platform::posix

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <initializer_list>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include "runner/platform/interruption.hpp"
@@ -42,6 +43,9 @@ struct Watch {
     int read_fd;
     sigset_t signals;
     std::function<void()> clean_up;
+    // Set once the thread has started and only waits: from then on it holds
+    // no lock, so this process may fork (a worker process) as if it had one thread.
+    std::atomic<bool> waiting{false};
 };
 
 [[noreturn]] void end_by(int signal_number) {
@@ -60,6 +64,7 @@ struct Watch {
 void* watch(void* raw) {
     std::unique_ptr<Watch> watch(static_cast<Watch*>(raw));
     unsigned char received = 0;
+    watch->waiting.store(true);
     for (;;) {
         ssize_t got = ::read(watch->read_fd, &received, 1);
         if (got == 1) break;
@@ -117,7 +122,9 @@ void watch_interruptions(std::function<void()> clean_up) {
         return;
     }
     const sigset_t watched = state->signals;
-    state.release();
+    Watch* started_watch = state.release();
+    // A thread still starting may hold the allocator's locks.
+    while (!started_watch->waiting.load()) std::this_thread::yield();
 
     watching_process = ::getpid();
     wake_fd = wake[1];

@@ -18,6 +18,7 @@
 #include "runner/platform/directory_tree.hpp"
 #include "runner/platform/posix/process_table.hpp"
 #include "runner/platform/watchdog.hpp"
+#include "runner/platform/worker_process.hpp"
 
 namespace runner::platform {
 namespace {
@@ -57,6 +58,8 @@ Header deserialised(const HeaderBytes& bytes) {
 std::atomic<int> link_fd{-1};
 std::mutex link_mutex;  // messages are sent whole, one at a time
 std::uint64_t next_id = 1;
+// In a worker, where the registrations go instead (worker_process.hpp).
+std::atomic<LeftoverSink> leftover_sink{nullptr};
 
 // A process forked from this one must not hold the link: the watchdog would
 // wait for it too.
@@ -192,6 +195,12 @@ void start_watchdog() {
 }
 
 std::uint64_t watch_leftover(const Leftover& leftover) {
+    if (LeftoverSink sink = leftover_sink.load()) {
+        std::lock_guard lock(link_mutex);
+        std::uint64_t id = next_id++;
+        sink(true, id, &leftover);
+        return id;
+    }
     if (link_fd.load() < 0) return 0;
     std::lock_guard lock(link_mutex);
     std::uint64_t id = next_id++;
@@ -208,7 +217,24 @@ std::uint64_t watch_leftover(const Leftover& leftover) {
 void unwatch_leftover(std::uint64_t id) {
     if (id == 0) return;
     std::lock_guard lock(link_mutex);
+    if (LeftoverSink sink = leftover_sink.load()) {
+        sink(false, id, nullptr);
+        return;
+    }
     send_message(Op::Drop, id, nullptr, 0);
+}
+
+void send_leftovers_to(LeftoverSink sink) {
+    // What the watchdog link held belongs to the process that made it.
+    drop_link_in_child();
+    leftover_sink.store(sink);
+}
+
+void undo_leftover(const Leftover& leftover) {
+    if (leftover.kind == Leftover::Kind::ProcessGroup)
+        end_group(static_cast<pid_t>(leftover.group));
+    else if (!leftover.tree.empty())
+        remove_tree(leftover.tree);
 }
 
 }  // namespace runner::platform

@@ -115,19 +115,34 @@ TEST(Neighbours, NothingOneCaseDoesToDescriptorsProcessesOrTheEnvironmentReaches
 }
 
 // A golden file's temporary is registered before it is made: a process ended
-// while it writes one (here by SIGXFSZ) leaves it to the watchdog, which has
-// removed it by the time the run's output ends.
+// while it writes one (here by SIGXFSZ) leaves it to whoever cleans up after
+// it, which has removed it by the time the run's output ends: the watchdog of
+// a run in one process, which the signal ends, or the owner of a worker
+// process, whose case fails.
 TEST(Neighbours, AProcessEndedWhileSavingAGoldenFileLeavesNoTemporary) {
-    runner::test_support::TemporaryDirectory directory;
-    const fs::path folder = directory.path() / "golden";
-    fs::create_directory(folder);
+    struct Mode {
+        const char* in_process;
+        int status;
+    };
+    for (const Mode& mode : {Mode{"1", -1}, Mode{"", 101}}) {
+        SCOPED_TRACE(std::string("TEST_IN_PROCESS=") + mode.in_process);
+        runner::test_support::TemporaryDirectory directory;
+        const fs::path folder = directory.path() / "golden";
+        fs::create_directory(folder);
 
-    ChildResult result = run_child(NEIGHBOURS_SUITE, {"--ignored", "--exact", "ended_while_saving"},
-                                   {{"GOLDEN_UPDATE", "1"}, {"NEIGHBOURS_GOLDEN_DIR", folder.string()}});
-    EXPECT_EQ(result.status, -1) << result.out << result.err;
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{});
+        ChildResult result = run_child(
+            NEIGHBOURS_SUITE, {"--ignored", "--exact", "ended_while_saving"},
+            {{"GOLDEN_UPDATE", "1"}, {"NEIGHBOURS_GOLDEN_DIR", folder.string()}, {"TEST_IN_PROCESS", mode.in_process}});
+        EXPECT_EQ(result.status, mode.status) << result.out << result.err;
+        if (mode.status == 101) {
+            EXPECT_NE(result.out.find("the worker process running the test was killed by signal 25 (SIGXFSZ)"),
+                      std::string::npos)
+                << result.out;
+        }
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
 }
 
 }  // namespace

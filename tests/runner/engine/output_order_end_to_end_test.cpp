@@ -65,12 +65,29 @@ TEST(OutputOrder, UncapturedWritesStandBetweenTheirCasesReportLines) {
     }
 }
 
+// With the cases in the process the user started.
 TEST(OutputOrder, ACaseThatEndsTheProcessLeavesItsCapturedOutputBeforeTheFatalText) {
-    ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--exact", "terminates_after_printing"});
+    ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--exact", "terminates_after_printing"},
+                                   {{"TEST_IN_PROCESS", "1"}});
     EXPECT_EQ(result.status, -1);  // ended by the abort signal
     EXPECT_EQ(result.out,
               "\nrunning 1 test\ntest terminates_after_printing ... printed before the end, also from a std::thread\n");
     EXPECT_EQ(result.err, "terminate called without an active exception\n");
+}
+
+// With the cases in a worker process: the case fails, its output so far
+// before the text that says how its worker ended.
+TEST(OutputOrder, ACaseThatEndsItsWorkerFailsWithItsCapturedOutputBeforeTheText) {
+    ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--exact", "terminates_after_printing"});
+    EXPECT_EQ(result.status, 101);
+    EXPECT_EQ(mask_varying(result.out),
+              "\nrunning 1 test\ntest terminates_after_printing ... FAILED\n\nfailures:\n\n"
+              "---- terminates_after_printing stdout ----\nprinted before the end, also from a std::thread\n\n"
+              "thread 'terminates_after_printing' (TID) panicked at tests/runner/engine/output_order_suite.cpp:1:4:\n"
+              "the worker process running the test was ended by std::terminate\n\n\nfailures:\n"
+              "    terminates_after_printing\n\ntest result: FAILED. 0 passed; 1 failed; 0 ignored; 0 measured; 3 "
+              "filtered out; finished in T.TTs\n\n");
+    EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

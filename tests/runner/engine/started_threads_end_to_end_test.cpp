@@ -73,9 +73,11 @@ TEST(StartedThreads, AFailureOnAStartedThreadFailsItsCaseInEveryFormat) {
 
 // The case's result was reported as passed before its thread failed: the
 // summary stands as written, and a line on standard error and the status
-// say that the run failed.
+// say that the run failed. In the run's own process, where the thread can
+// wait for the summary (a worker process ends before the owner writes it).
 TEST(StartedThreads, AFailureAfterItsCaseWasReportedFailsTheRun) {
-    ChildResult result = run_child(STARTED_THREADS_SUITE, {"--test-threads", "1", "--exact", "late_failure"}, {});
+    ChildResult result = run_child(STARTED_THREADS_SUITE, {"--test-threads", "1", "--exact", "late_failure"},
+                                   {{"TEST_IN_PROCESS", "1"}});
     EXPECT_EQ(result.status, 101);
     expect_equals_file(mask_varying(result.out), expected_dir + "/started_threads_late.txt");
     expect_equals_file(mask_varying(result.err), expected_dir + "/started_threads_late_err.txt");

@@ -118,11 +118,13 @@ const EndRow end_rows[] = {
 
 class EndsProcess : public ProcessEnd, public ::testing::WithParamInterface<std::tuple<EndRow, RunShape>> {};
 
+// The cases run in the process the user started (TEST_IN_PROCESS=1).
 TEST_P(EndsProcess, EndsHonestlyAndLeavesNothingBehind) {
     const auto& [row, shape] = GetParam();
     StartOptions options;
     options.arguments = shape.arguments;
     options.changes = environment(row.how);
+    options.changes["TEST_IN_PROCESS"] = "1";
     options.changes["PROCESS_END_TOOLS"] = std::to_string(shape.tools);
     StartedProcess suite(PROCESS_END_SUITE, options);
     if (row.signal_from_outside != 0) {

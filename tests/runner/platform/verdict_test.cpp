@@ -37,7 +37,9 @@ struct EndingWay {
 };
 
 // Every way, every time: 101, the report as far as the summary, and for exit
-// and quick_exit the guard's line (no case runs by then).
+// and quick_exit the guard's line (no case runs by then). With the cases in
+// the run's own process: in a worker process a thread a case left running
+// ends with its worker, before the owner writes the summary.
 TEST(Verdict, AThreadThatEndsTheProcessDuringTheSummaryCannotMakeAFailedRunPass) {
     const std::string guard_line = "error: the process was ended by exit or quick_exit during the run\n";
     const std::vector<EndingWay> ways = {
@@ -48,7 +50,8 @@ TEST(Verdict, AThreadThatEndsTheProcessDuringTheSummaryCannotMakeAFailedRunPass)
     for (const EndingWay& way : ways) {
         for (int run = 0; run < runs_per_way; ++run) {
             SCOPED_TRACE(std::string(way.how) + ", run " + std::to_string(run));
-            ChildResult result = run_child(VERDICT_SUITE, one_worker, {{"VERDICT_END_HOW", way.how}});
+            ChildResult result =
+                run_child(VERDICT_SUITE, one_worker, {{"VERDICT_END_HOW", way.how}, {"TEST_IN_PROCESS", "1"}});
             EXPECT_EQ(result.status, 101);
             EXPECT_EQ(result.err, way.expected_err);
             expect_equals_file(mask_varying(result.out), expected_dir + "/verdict_ended_in_summary.txt");
@@ -61,7 +64,8 @@ TEST(Verdict, AThreadThatEndsTheProcessDuringTheSummaryCannotMakeAFailedRunPass)
 TEST(Verdict, AFailedRunDestroysTheStaticObjectsAsAPassingRunDoes) {
     TemporaryDirectory temp;
     const std::filesystem::path log = temp.path() / "suite.log";
-    ChildResult result = run_child(VERDICT_SUITE, one_worker, {{"VERDICT_STATIC_LOG", log.string()}});
+    ChildResult result =
+        run_child(VERDICT_SUITE, one_worker, {{"VERDICT_STATIC_LOG", log.string()}, {"TEST_IN_PROCESS", "1"}});
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(result.err, "");
     expect_equals_file(mask_varying(result.out), expected_dir + "/verdict_failed_run.txt");
@@ -76,7 +80,8 @@ TEST(Verdict, AStaticDestructorThatEndsTheProcessCannotMakeAFailedRunPass) {
         TemporaryDirectory temp;
         const std::filesystem::path log = temp.path() / "suite.log";
         ChildResult result =
-            run_child(VERDICT_SUITE, one_worker, {{"VERDICT_STATIC_LOG", log.string()}, {"VERDICT_STATIC_END", how}});
+            run_child(VERDICT_SUITE, one_worker,
+                      {{"VERDICT_STATIC_LOG", log.string()}, {"VERDICT_STATIC_END", how}, {"TEST_IN_PROCESS", "1"}});
         EXPECT_EQ(result.status, 101);
         EXPECT_EQ(result.err, "");
         expect_equals_file(mask_varying(result.out), expected_dir + "/verdict_failed_run.txt");
