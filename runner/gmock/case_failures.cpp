@@ -39,7 +39,6 @@ struct Registration {
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         delete listeners.Release(listeners.default_result_printer());
         listeners.Append(new CaseFailureListener);
-        engine::pass_case_to_new_threads();
     }
 };
 
