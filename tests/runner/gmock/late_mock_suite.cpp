@@ -47,20 +47,28 @@ void release_late_thread() {
 RUNNER_CASE(strict_mock_called_after_the_case_was_reported) {
     runner::engine::call_before_summary(release_late_thread);
     std::thread([] {
-        struct NoteFailed {
-            ~NoteFailed() {
-                LateGate& gate = late_gate();
-                std::lock_guard lock(gate.mutex);
-                gate.failed = true;
-                gate.changed.notify_all();
-            }
-        } note;
         {
-            LateGate& gate = late_gate();
-            std::unique_lock lock(gate.mutex);
-            gate.changed.wait(lock, [&] { return gate.summary_due; });
+            struct NoteFailed {
+                ~NoteFailed() {
+                    LateGate& gate = late_gate();
+                    std::lock_guard lock(gate.mutex);
+                    gate.failed = true;
+                    gate.changed.notify_all();
+                }
+            } note;
+            {
+                LateGate& gate = late_gate();
+                std::unique_lock lock(gate.mutex);
+                gate.changed.wait(lock, [&] { return gate.summary_due; });
+            }
+            testing::StrictMock<MockDoor> door;
+            door.open();
         }
-        testing::StrictMock<MockDoor> door;
-        door.open();
+        // The thread never ends: one that ended as the process exits could be
+        // letting go of what GoogleTest keeps for each thread just as a leak
+        // check at the exit looks for it.
+        LateGate& gate = late_gate();
+        std::unique_lock lock(gate.mutex);
+        gate.changed.wait(lock, [] { return false; });
     }).detach();
 }
