@@ -19,13 +19,6 @@ using ThreadStartHook = std::function<void()> (*)();
 // inherit anything.
 void on_every_thread_start(ThreadStartHook hook);
 
-// Calls `hook` too at the start of every thread created from now on, after
-// the hook of on_every_thread_start, for the rest of the process: for a
-// component that hands something of its own to new threads beside what the
-// capture hands over. Returns false, installing nothing, once four are
-// installed.
-bool also_on_every_thread_start(ThreadStartHook hook);
-
 // Called, as a ThreadStartHook is, on a thread that is starting another one.
 // The function it returns runs on the new thread in place of the thread's own
 // function, after what the ThreadStartHook handed over, and is given that

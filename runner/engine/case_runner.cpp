@@ -48,11 +48,10 @@ RaisedValue raised_text(std::string text, const CaseDescriptor& descriptor) {
 
 // The value of a case that ended with failed non-fatal checks, whose texts
 // were written when they failed: their messages, one a line.
-std::optional<RaisedValue> recorded_value(RecordedFailures& recorded) {
-    const std::vector<std::string> messages = recorded.finish();
-    if (messages.empty()) return std::nullopt;
+std::optional<RaisedValue> recorded_value(const RecordedFailures& recorded) {
+    if (recorded.messages().empty()) return std::nullopt;
     std::string text;
-    for (const std::string& message : messages) text += (text.empty() ? "" : "\n") + message;
+    for (const std::string& message : recorded.messages()) text += (text.empty() ? "" : "\n") + message;
     return RaisedValue{std::move(text), {}};
 }
 
@@ -200,7 +199,7 @@ __attribute__((no_sanitize("null"))) void run_case(const RunCase& run_case, cons
     if (settings.on_case_thread != nullptr) settings.on_case_thread();
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     std::optional<RunningCaseMark> running(std::in_place, descriptor.name);
-    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
+    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name, case_location(descriptor));
     std::optional<capture::ThreadCaseScope> identity(std::in_place, run_case.id + 1);
     std::optional<KeepRunningCase> kept(std::in_place, settings.keep_running_cases, run_case.id, buffer);
 
@@ -266,7 +265,7 @@ CaseReport run_benchmark(const RunCase& run_case, const CaseRunSettings& setting
     auto buffer = settings.capture_output ? std::make_shared<capture::CaptureBuffer>() : nullptr;
     Bencher bencher(Bencher::Mode::Measure);
     RunningCaseMark running(descriptor.name);
-    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name);
+    auto thread_failures = std::make_shared<StartedThreadFailures>(descriptor.name, case_location(descriptor));
     capture::ThreadCaseScope identity(run_case.id + 1);
     std::optional<RaisedValue> raised;
     std::optional<std::string> skipped;

@@ -1,8 +1,6 @@
 #include "runner/engine/failure.hpp"
 #include "runner/engine/section_runs.hpp"
 
-#include <memory>
-#include <mutex>
 #include <utility>
 
 #include "runner/engine/failure_text.hpp"
@@ -46,49 +44,14 @@ std::string_view without_message(std::string_view text) {
 
 }  // namespace
 
-struct RecordedFailures::Remote::State {
-    explicit State(std::string location) : case_location(std::move(location)) {}
-
-    const std::string case_location;
-    mutable std::mutex lock;
-    std::vector<std::string> messages;
-    bool open = true;
-};
-
-bool RecordedFailures::Remote::add(std::string message) const {
-    std::lock_guard hold(state_->lock);
-    if (!state_->open) return false;
-    state_->messages.push_back(std::move(message));
-    return true;
-}
-
-const std::string& RecordedFailures::Remote::case_location() const { return state_->case_location; }
-
 RecordedFailures::RecordedFailures(std::string case_location)
-    : outer_(current_record), state_(std::make_shared<Remote::State>(std::move(case_location))) {
+    : outer_(current_record), case_location_(std::move(case_location)) {
     current_record = this;
 }
 
-RecordedFailures::~RecordedFailures() {
-    current_record = outer_;
-    std::lock_guard hold(state_->lock);
-    state_->open = false;
-}
+RecordedFailures::~RecordedFailures() { current_record = outer_; }
 
-void RecordedFailures::add(std::string message) { (void)remote().add(std::move(message)); }
-
-std::vector<std::string> RecordedFailures::messages() const {
-    std::lock_guard hold(state_->lock);
-    return state_->messages;
-}
-
-std::vector<std::string> RecordedFailures::finish() {
-    std::lock_guard hold(state_->lock);
-    state_->open = false;
-    return std::move(state_->messages);
-}
-
-const std::string& RecordedFailures::case_location() const { return state_->case_location; }
+void RecordedFailures::add(std::string message) { messages_.push_back(std::move(message)); }
 
 RecordedFailures* RecordedFailures::current() { return current_record; }
 

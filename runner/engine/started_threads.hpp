@@ -14,7 +14,11 @@ namespace runner::engine {
 // error and fails the run (late_thread_failure_seen).
 class StartedThreadFailures {
 public:
-    explicit StartedThreadFailures(std::string case_name);
+    // `case_location` ("file:line:col") is where the case is declared: the
+    // position shown for a failure that comes with none of its own.
+    explicit StartedThreadFailures(std::string case_name, std::string case_location = {});
+
+    const std::string& case_location() const { return case_location_; }
 
     // A failure on a started thread whose failure text, naming `location`, is
     // written already.
@@ -26,6 +30,7 @@ public:
 
 private:
     const std::string case_name_;
+    const std::string case_location_;
     std::mutex mutex_;
     bool settled_ = false;
     std::vector<std::string> messages_;
@@ -46,6 +51,11 @@ private:
     const void* link_;
     const void* outer_;
 };
+
+// The failures of the case that started the calling thread (directly or
+// through threads of its own), or null: on the case's own thread too, and on
+// threads that belong to no case.
+std::shared_ptr<StartedThreadFailures> case_of_started_thread();
 
 // On a thread a running case started, records a failure (its text already
 // written, naming `location`) against that case and returns true; false on

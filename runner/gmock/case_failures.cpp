@@ -39,7 +39,11 @@ struct Registration {
         testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
         delete listeners.Release(listeners.default_result_printer());
         listeners.Append(new CaseFailureListener);
-        engine::pass_case_to_new_threads();
+        // GoogleTest makes the object that takes its stack traces when the
+        // first failure is reported, without a lock: failures that cases on
+        // several workers report at once would each make one, and all but
+        // one would be lost. Made here, before any case runs.
+        (void)testing::internal::GetCurrentOsStackTraceExceptTop(testing::UnitTest::GetInstance(), 0);
     }
 };
 

@@ -7,13 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/platform/posix/next_definition.hpp"
 
 namespace runner::capture {
 namespace {
 
+std::atomic<ThreadStartHook> installed_start_hook{nullptr};
 std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThread = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
@@ -49,9 +49,7 @@ void* run_handed_over(void* raw) {
 
 }  // namespace
 
-void on_every_thread_start(ThreadStartHook hook) { set_main_start_hook(hook); }
-
-bool also_on_every_thread_start(ThreadStartHook hook) { return add_start_hook(hook); }
+void on_every_thread_start(ThreadStartHook hook) { installed_start_hook.store(hook); }
 
 void on_every_thread_body(ThreadBodyHook hook) { installed_body_hook.store(hook); }
 
@@ -80,9 +78,10 @@ extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attribute
     using namespace runner::capture;
     const CreateThread create = next_create_thread();
     if (create == nullptr) return EAGAIN;
+    const ThreadStartHook start_hook = installed_start_hook.load();
     const ThreadBodyHook body_hook = installed_body_hook.load();
     try {
-        std::function<void()> first = start_function();
+        std::function<void()> first = start_hook != nullptr ? start_hook() : std::function<void()>();
         ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
         if (!first && !body) return create(thread, attributes, routine, argument);
         auto handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});

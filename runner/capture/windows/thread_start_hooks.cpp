@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "runner/capture/start_hook_list.hpp"
 #include "runner/capture/thread_start_hooks.hpp"
 #include "runner/capture/windows/import_redirection.hpp"
 #include "runner/platform/thread.hpp"
@@ -39,6 +38,7 @@ DWORD attachment_slot() {
     return slot;
 }
 
+std::atomic<ThreadStartHook> installed_start_hook{nullptr};
 std::atomic<ThreadBodyHook> installed_body_hook{nullptr};
 
 using CreateThreadFunction = decltype(&::CreateThread);
@@ -76,11 +76,12 @@ DWORD WINAPI run_handed_over(void* raw) {
 // its own record of the thread.
 HANDLE WINAPI create_thread(LPSECURITY_ATTRIBUTES security, SIZE_T stack_size, LPTHREAD_START_ROUTINE routine,
                             void* argument, DWORD flags, DWORD* thread_id) {
+    const ThreadStartHook start_hook = installed_start_hook.load();
     const ThreadBodyHook body_hook = installed_body_hook.load();
     if (routine == nullptr) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
     std::unique_ptr<HandedOver> handed;
     try {
-        std::function<void()> first = start_function();
+        std::function<void()> first = start_hook != nullptr ? start_hook() : std::function<void()>();
         ThreadBody body = body_hook != nullptr ? body_hook() : ThreadBody();
         if (!first && !body) return original_create_thread(security, stack_size, routine, argument, flags, thread_id);
         handed = std::make_unique<HandedOver>(HandedOver{std::move(first), std::move(body), routine, argument});
@@ -139,12 +140,7 @@ void redirect_thread_creation() {
 
 void on_every_thread_start(ThreadStartHook hook) {
     if (hook != nullptr) redirect_thread_creation();
-    set_main_start_hook(hook);
-}
-
-bool also_on_every_thread_start(ThreadStartHook hook) {
-    if (hook != nullptr) redirect_thread_creation();
-    return add_start_hook(hook);
+    installed_start_hook.store(hook);
 }
 
 void on_every_thread_body(ThreadBodyHook hook) {

@@ -66,39 +66,6 @@ TEST_F(ThreadStart, NoHookIsCalledOnceItIsRemoved) {
     EXPECT_EQ(in_thread, 0);
 }
 
-// What a second hook hands over, beside the first one's.
-thread_local int second_value = 0;
-
-std::function<void()> hand_over_second_value() {
-    if (second_value == 0) return {};
-    return [value = second_value] { second_value = value; };
-}
-
-TEST_F(ThreadStart, AnAddedHookHandsOverBesideTheFirstOne) {
-    // Added for the rest of the process; it hands nothing to threads of a
-    // thread without a second value.
-    static const bool added = also_on_every_thread_start(hand_over_second_value);
-    ASSERT_TRUE(added);
-    handed_value = 7;
-    second_value = 9;
-    int first_in_thread = 0;
-    int second_in_thread = 0;
-    int second_in_grandchild = 0;
-    std::thread([&] {
-        first_in_thread = handed_value;
-        second_in_thread = second_value;
-        std::thread([&] { second_in_grandchild = second_value; }).join();
-    }).join();
-    handed_value = 0;
-    int second_with_first_empty = 0;
-    std::thread([&] { second_with_first_empty = second_value; }).join();
-    second_value = 0;
-    EXPECT_EQ(first_in_thread, 7);
-    EXPECT_EQ(second_in_thread, 9);
-    EXPECT_EQ(second_in_grandchild, 9);
-    EXPECT_EQ(second_with_first_empty, 9);
-}
-
 // The definitions the runner's own functions forward to: a sanitizer's
 // interceptor when the program has one (GCC's in its shared runtime, Clang's
 // linked into the program), else the C library's; never the runner's own

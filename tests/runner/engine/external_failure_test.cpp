@@ -1,12 +1,12 @@
 // Failures that another test library reports: recorded into the running
 // case, raised there when fatal, and recorded from the threads the case
-// started.
+// started as their failed checks are.
 
 #include "runner/engine/external_failure.hpp"
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,6 +14,7 @@
 
 #include "runner/engine/failure.hpp"
 #include "runner/engine/recorded_failures.hpp"
+#include "runner/engine/started_threads.hpp"
 
 namespace runner::engine {
 namespace {
@@ -57,40 +58,42 @@ TEST(ExternalFailure, OutsideAnyCaseOnlyItsTextIsWritten) {
     EXPECT_NE(written.find(") panicked at (unknown position):\nUnexpected call.\n"), std::string::npos) << written;
 }
 
-TEST(ExternalFailure, ThreadsTheCaseStartedRecordIntoItUntilItEnds) {
-    pass_case_to_new_threads();
+TEST(ExternalFailure, ThreadsTheCaseStartedRecordIntoItAtTheCasesPosition) {
     testing::internal::CaptureStderr();
-    std::vector<std::string> recorded;
+    auto thread_failures = std::make_shared<StartedThreadFailures>("mocks::on_threads", case_location);
     bool fatal_returned = false;
+    bool on_the_case_thread = true;
     {
         RecordedFailures failures(case_location);
+        CaseThreadLink link(thread_failures);
         std::thread([&] {
-            EXPECT_TRUE(report_external_failure({.message = "from the thread", .file = "", .line = 0}));
+            EXPECT_TRUE(report_external_failure({.message = "from the thread\n", .file = "", .line = 0}));
             // A thread of its own still belongs to the case; a fatal failure
-            // there is recorded, as raising it would end the process.
+            // there is recorded, and the reporting library returns.
             std::thread([&] {
-                EXPECT_TRUE(report_external_failure({.message = "from its thread", .file = "", .line = 0}));
+                EXPECT_TRUE(report_external_failure({.message = "from its thread", .file = "b.cpp", .line = 8}));
                 fatal_returned = report_external_failure({.message = "fatal", .file = "", .line = 0, .fatal = true});
             }).join();
         }).join();
-        // A thread that reports only once the case has taken its failures, as
-        // the case runner does at the case's end.
-        std::promise<void> case_ended;
-        std::packaged_task<bool()> report_late([ended = case_ended.get_future()] {
-            ended.wait();
-            return report_external_failure({.message = "after the case", .file = "", .line = 0});
-        });
-        std::future<bool> late = report_late.get_future();
-        std::thread outlives_the_case(std::move(report_late));
-        recorded = failures.finish();
-        case_ended.set_value();
-        outlives_the_case.join();
-        EXPECT_FALSE(late.get()) << "a failure after its case ended reached it";
-        EXPECT_EQ(failures.messages(), std::vector<std::string>{});
+        on_the_case_thread = case_of_started_thread() == nullptr;
+        EXPECT_EQ(failures.messages(), std::vector<std::string>{}) << "a started thread's failure took the case's";
     }
-    (void)testing::internal::GetCapturedStderr();
+    const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fatal_returned);
-    EXPECT_EQ(recorded, (std::vector<std::string>{"from the thread", "from its thread", "fatal"}));
+    EXPECT_TRUE(on_the_case_thread);
+    EXPECT_EQ(thread_failures->settle(), (std::vector<std::string>{"from the thread", "from its thread", "fatal"}));
+    EXPECT_NE(written.find(") panicked at tests/mock_suite.cpp:12:1:\nfrom the thread\n"), std::string::npos)
+        << written;
+    EXPECT_NE(written.find(") panicked at b.cpp:8:\nfrom its thread\n"), std::string::npos) << written;
+}
+
+TEST(ExternalFailure, AThreadStartedOutsideAnyCaseBelongsToNone) {
+    testing::internal::CaptureStderr();
+    bool recorded = true;
+    std::thread([&] { recorded = report_external_failure({.message = "no case", .file = "", .line = 0}); }).join();
+    const std::string written = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(recorded);
+    EXPECT_NE(written.find(") panicked at (unknown position):\nno case\n"), std::string::npos) << written;
 }
 
 }  // namespace

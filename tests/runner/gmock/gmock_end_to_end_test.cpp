@@ -88,5 +88,17 @@ TEST(MockSuite, AFailureOnAStartedThreadFailsItsCaseWithoutCapture) {
     expect_equals_file(mask_varying(result.err), expected_dir + "/mock_started_thread_no_capture_err.txt");
 }
 
+// The case's result was reported as passed before the mock on its thread was
+// called: the summary stands as written, and a line on standard error, at
+// the case's position, and the status say that the run failed. In the run's
+// own process, where the thread can wait for the summary (a worker process
+// ends before the owner writes it).
+TEST(MockSuite, AFailureAfterItsCaseWasReportedFailsTheRun) {
+    ChildResult result = run_child(LATE_MOCK_SUITE, {}, {{"TEST_IN_PROCESS", "1"}});
+    EXPECT_EQ(result.status, 101);
+    expect_equals_file(masked(result.out), expected_dir + "/mock_late_out.txt");
+    expect_equals_file(mask_varying(result.err), expected_dir + "/mock_late_err.txt");
+}
+
 }  // namespace
 }  // namespace runner::test_support
