@@ -52,21 +52,33 @@ def run_once(command, cwd=None, env=None):
     return float(seconds), int(peak_kib)
 
 
+def alternate(first, second, run, pairs=30, warmup=2):
+    """Calls `run` on the two commands alternately (first, second, first, ...)
+    `pairs` times after `warmup` unmeasured pairs; returns the two lists of
+    what `run` answered, in run order, so that result i of each is pair i."""
+    for _ in range(warmup):
+        run(first)
+        run(second)
+    a, b = [], []
+    for _ in range(pairs):
+        a.append(run(first))
+        b.append(run(second))
+    return a, b
+
+
 def measure_pair(first, second, pairs=30, warmup=2, cwd=None, env=None, second_env=None):
     """Runs the two commands alternately `pairs` times after `warmup` unmeasured
     pairs; returns (Runs of first, Runs of second, per-pair ratios first/second).
     `second_env`, when given, is the second command's environment instead of `env`."""
-    envs = (env, second_env if second_env is not None else env)
-    for _ in range(warmup):
-        run_once(first, cwd, envs[0])
-        run_once(second, cwd, envs[1])
-    a, b, ratios = Runs(), Runs(), []
-    for _ in range(pairs):
-        for command, runs, command_env in ((first, a, envs[0]), (second, b, envs[1])):
-            seconds, kib = run_once(command, cwd, command_env)
+    # Each command goes with its environment: the two may be one command run two ways.
+    first_runs, second_runs = alternate((first, env), (second, second_env if second_env is not None else env),
+                                        lambda pair: run_once(pair[0], cwd, pair[1]), pairs, warmup)
+    a, b = Runs(), Runs()
+    for runs, results in ((a, first_runs), (b, second_runs)):
+        for seconds, kib in results:
             runs.seconds.append(seconds)
             runs.peak_kib.append(kib)
-        ratios.append(a.seconds[-1] / b.seconds[-1])
+    ratios = [x / y for x, y in zip(a.seconds, b.seconds)]
     return a, b, ratios
 
 

@@ -50,14 +50,8 @@ def run_timed(command, env):
 
 
 def measure(floor, row, pairs, env):
-    """Alternate runs of the floor and the row; medians and the paired ratios."""
-    run_timed(floor, env)
-    run_timed(row, env)
-    floors, rows = [], []
-    for _ in range(pairs):
-        floors.append(run_timed(floor, env))
-        rows.append(run_timed(row, env))
-    return floors, rows
+    """Alternate runs of the floor and the row, after one unmeasured pair."""
+    return paired.alternate(floor, row, lambda command: run_timed(command, env), pairs=pairs, warmup=1)
 
 
 def median(runs, index):

@@ -53,14 +53,7 @@ def cpu_seconds(command, env):
 
 
 def measure_cpu(first, second, pairs, warmup, env):
-    for _ in range(warmup):
-        cpu_seconds(first, env)
-        cpu_seconds(second, env)
-    a, b = [], []
-    for _ in range(pairs):
-        a.append(cpu_seconds(first, env))
-        b.append(cpu_seconds(second, env))
-    return a, b
+    return paired.alternate(first, second, lambda command: cpu_seconds(command, env), pairs=pairs, warmup=warmup)
 
 
 def print_cpu(title, first_name, second_name, a, b):
