@@ -63,30 +63,41 @@ struct Row {
 
 const Row rows[] = {
     {"text, a number and a line feed", [](std::ostream& o) { o << "line " << 42 << '\n'; }},
-    {"every integer type", [](std::ostream& o) {
+    {"every integer type",
+     [](std::ostream& o) {
          o << short{-3} << ' ' << static_cast<unsigned short>(65535) << ' ' << -7 << ' ' << 7U << ' ' << -8L << ' '
            << 8UL << ' ' << -9LL << ' ' << 9ULL;
      }},
     {"base, case and sign flags",
-     [](std::ostream& o) { o << std::showbase << std::uppercase << std::hex << 255 << ' ' << std::showpos << std::dec << 5; }},
-    {"padding and fill, left and internal", [](std::ostream& o) {
-         o << std::setw(6) << 42 << '|' << std::setfill('*') << std::left << std::setw(6) << -42 << '|'
-           << std::internal << std::setw(6) << -42 << '|' << std::setw(8) << "text" << '|' << "after";
+     [](std::ostream& o) {
+         o << std::showbase << std::uppercase << std::hex << 255 << ' ' << std::showpos << std::dec << 5;
+     }},
+    {"padding and fill, left and internal",
+     [](std::ostream& o) {
+         o << std::setw(6) << 42 << '|' << std::setfill('*') << std::left << std::setw(6) << -42 << '|' << std::internal
+           << std::setw(6) << -42 << '|' << std::setw(8) << "text" << '|' << "after";
      }},
     {"the width applies to the next insertion only",
-     [](std::ostream& o) { o << std::setw(5) << 1 << 2 << std::setw(4) << "a" << "b" << std::setw(3) << 'c' << 'd'; }},
-    {"floating point and its precision", [](std::ostream& o) {
+     [](std::ostream& o) {
+         o << std::setw(5) << 1 << 2 << std::setw(4) << "a"
+           << "b" << std::setw(3) << 'c' << 'd';
+     }},
+    {"floating point and its precision",
+     [](std::ostream& o) {
          o << 3.25 << ' ' << 1.0f / 3 << ' ' << std::setprecision(12) << 2.0L / 3 << ' ' << std::fixed
            << std::setprecision(2) << 1e6 << ' ' << std::scientific << 12345.678;
      }},
     {"truth values, as numbers and as words",
      [](std::ostream& o) { o << true << false << ' ' << std::boolalpha << true << ' ' << false; }},
-    {"a pointer", [](std::ostream& o) { o << static_cast<const void*>(nullptr) << ' ' << reinterpret_cast<void*>(0x1234); }},
-    {"strings, views and characters", [](std::ostream& o) {
+    {"a pointer",
+     [](std::ostream& o) { o << static_cast<const void*>(nullptr) << ' ' << reinterpret_cast<void*>(0x1234); }},
+    {"strings, views and characters",
+     [](std::ostream& o) {
          o << std::string("string") << std::string_view("view") << 'c' << static_cast<signed char>('s')
            << static_cast<unsigned char>('u') << "" << std::string(3, '\0').c_str();
      }},
-    {"a locale that groups thousands", [](std::ostream& o) {
+    {"a locale that groups thousands",
+     [](std::ostream& o) {
          o.imbue(std::locale(std::locale::classic(), new GroupedThousands));
          o << 1234567 << ' ' << -1234567L << ' ' << 1234567.5 << ' ' << std::boolalpha << true;
      }},
@@ -95,7 +106,8 @@ const Row rows[] = {
          o.imbue(std::locale(std::locale::classic(), new BracketedNumbers));
          o << 5 << ' ' << 6L << ' ' << 7U;
      }},
-    {"the locale changed back between numbers", [](std::ostream& o) {
+    {"the locale changed back between numbers",
+     [](std::ostream& o) {
          o.imbue(std::locale(std::locale::classic(), new GroupedThousands));
          o << 1000 << ' ';
          o.imbue(std::locale::classic());
