@@ -26,6 +26,7 @@
 #include "runner/platform/interruption.hpp"
 #include "runner/platform/marker_file.hpp"
 #include "runner/platform/whole_file.hpp"
+#include "runner/report/block_output.hpp"
 #include "runner/report/human_text.hpp"
 #include "runner/report/junit_file.hpp"
 #include "runner/report/reporter_factory.hpp"
@@ -47,13 +48,16 @@ std::uint64_t worker_count(const cli::RunOptions& options) {
 }
 
 int list(const std::vector<engine::CaseDescriptor>& table, const cli::RunOptions& options) {
-    report::StdoutOutput output;
+    report::StdoutOutput stdout_output;
+    report::BlockOutput output(stdout_output);
     auto reporter = report::with_run_log(report::make_listing_reporter(options.format, output), options.log_file,
                                          report::LogPlace::AfterReport);
     if (!reporter) return io_error_status(reporter.error());
-    if (platform::IoStatus status = engine::list_cases(table, cli::listing_settings(options), *reporter.value());
-        !status)
-        return io_error_status(status.error());
+    const platform::IoStatus status = engine::list_cases(table, cli::listing_settings(options), *reporter.value());
+    // What was listed goes out before an error says where the listing stopped.
+    const platform::IoStatus finished = output.finish();
+    if (!status) return io_error_status(status.error());
+    if (!finished) return io_error_status(finished.error());
     return 0;
 }
 
