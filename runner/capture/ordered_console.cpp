@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -31,7 +32,13 @@ std::atomic<Console*> the_console{nullptr};
 // The parent's stays where a leak checker finds it: a child that goes on as
 // this program (a worker process) ends as one, with that check.
 std::atomic<Console*> parents_console{nullptr};
-void fresh_console_in_forked_child() { parents_console.store(the_console.exchange(new Console)); }
+// Made in storage of its own, without the heap: another thread of the parent
+// may have held the allocator's lock at the fork. A console left there by a
+// fork before is the parent's, so it is simply made anew.
+void fresh_console_in_forked_child() {
+    alignas(Console) static unsigned char storage[sizeof(Console)];
+    parents_console.store(the_console.exchange(new (storage) Console));
+}
 
 // Never destroyed: threads may write until the very end of the process.
 Console& console() {

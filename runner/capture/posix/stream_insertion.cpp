@@ -33,7 +33,9 @@ Function* next_definition(const char* name) {
     return reinterpret_cast<Function*>(::dlsym(RTLD_NEXT, name));
 }
 
-bool is_standard_stream(const std::ostream& out) { return &out == &std::cout || &out == &std::cerr || &out == &std::clog; }
+bool is_standard_stream(const std::ostream& out) {
+    return &out == &std::cout || &out == &std::cerr || &out == &std::clog;
+}
 
 // A thread's own formatting state to hand the number facet, which stores into
 // the width of the ios_base it formats with. It follows the stream's flags,
@@ -112,7 +114,8 @@ std::ostream& insert_number(std::ostream* out, Value value, InsertNumber<Value>*
 template <class Value, class Unsigned>
 long as_long(const std::ostream& out, Value value) {
     const std::ios_base::fmtflags base = out.flags() & std::ios_base::basefield;
-    if (base == std::ios_base::oct || base == std::ios_base::hex) return static_cast<long>(static_cast<Unsigned>(value));
+    if (base == std::ios_base::oct || base == std::ios_base::hex)
+        return static_cast<long>(static_cast<Unsigned>(value));
     return static_cast<long>(value);
 }
 
@@ -164,10 +167,10 @@ std::ostream& runner_insert_text(std::ostream& out, const char* text, std::strea
     return out;
 }
 
-#define RUNNER_NUMBER_INSERTION(function, type, symbol)                                      \
-    std::ostream& function(std::ostream* out, type value) {                                  \
-        static auto* const next = next_definition<InsertNumber<type>>(#symbol);              \
-        return insert_number<type>(out, value, next);                                        \
+#define RUNNER_NUMBER_INSERTION(function, type, symbol)                         \
+    std::ostream& function(std::ostream* out, type value) {                     \
+        static auto* const next = next_definition<InsertNumber<type>>(#symbol); \
+        return insert_number<type>(out, value, next);                           \
     }
 
 RUNNER_NUMBER_INSERTION(runner_insert_long, long, _ZNSo9_M_insertIlEERSoT_)
