@@ -182,9 +182,17 @@ Outgoing& outgoing() {
     return *messages;
 }
 
+// Beyond this much waiting, events go at once: a case's report carries its
+// whole captured output, and holding many of them would cost their size again.
+constexpr std::size_t most_waiting_bytes = 256 * 1024;
+
 void queue_message(const std::string& message) {
     std::lock_guard lock(outgoing().mutex);
     outgoing().waiting += message;
+    if (outgoing().waiting.size() < most_waiting_bytes) return;
+    (void)platform::send_event_bytes(outgoing().waiting);
+    outgoing().waiting.clear();
+    outgoing().waiting.shrink_to_fit();
 }
 
 void flush_messages() {
