@@ -81,8 +81,9 @@ bool wait_for_owner();
 // In a worker: sends `bytes` on the notes link. Async-signal-safe.
 void send_note_bytes(const char* bytes, std::size_t size);
 
-// Whether this platform starts workers (Linux and POSIX: yes; Windows: not
-// yet, and its runs keep their cases in the process the user started).
+// Whether this platform starts workers (Linux and POSIX: yes, but not under
+// ThreadSanitizer; Windows: not yet). Where not, runs keep their cases in the
+// process the user started.
 bool can_start_workers();
 
 // Whether this process is a worker.

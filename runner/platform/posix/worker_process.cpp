@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -287,7 +288,14 @@ void send_note_bytes(const char* bytes, std::size_t size) {
     if (fd >= 0) (void)write_all(fd, bytes, size);
 }
 
-bool can_start_workers() { return true; }
+// ThreadSanitizer cannot start threads in a process forked from one that
+// has several (the worker would die at its first case), so its builds keep
+// their cases in the process the user started. Its runtime is found by a
+// symbol it defines, linked in (Clang's way) or loaded (GCC's).
+bool can_start_workers() {
+    static const bool under_thread_sanitizer = ::dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
+    return !under_thread_sanitizer;
+}
 
 bool is_worker_process() { return in_worker.load(); }
 

@@ -4,6 +4,7 @@
 // case's output stands between its own report lines, through a pipe and into
 // a file alike.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -19,6 +20,10 @@ namespace runner::test_support {
 namespace {
 
 const std::string expected_dir = std::string(EXPECTED_DIR) + "/output_order_";
+
+// The suite is built as this test is; under ThreadSanitizer its runs keep
+// their cases in one process.
+const bool built_with_thread_sanitizer = ::dlsym(RTLD_DEFAULT, "__tsan_init") != nullptr;
 
 // Every case but the one that ends the process.
 const std::vector<std::string> ending_normally = {"prints_", "throws_"};
@@ -78,6 +83,8 @@ TEST(OutputOrder, ACaseThatEndsTheProcessLeavesItsCapturedOutputBeforeTheFatalTe
 // With the cases in a worker process: the case fails, its output so far
 // before the text that says how its worker ended.
 TEST(OutputOrder, ACaseThatEndsItsWorkerFailsWithItsCapturedOutputBeforeTheText) {
+    if (built_with_thread_sanitizer)
+        GTEST_SKIP() << "ThreadSanitizer builds run their cases in one process: there is no worker to end";
     ChildResult result = run_child(OUTPUT_ORDER_SUITE, {"--test-threads", "1", "--exact", "terminates_after_printing"});
     EXPECT_EQ(result.status, 101);
     EXPECT_EQ(mask_varying(result.out),
