@@ -54,7 +54,8 @@ public:
 
 private:
     std::function<void()> on_end_;
-    ThreadEndWatch* outer_ = nullptr;
+    // Kept only where threads end without unwinding (Windows).
+    [[maybe_unused]] ThreadEndWatch* outer_ = nullptr;
 };
 
 // Runs the calling thread's watches at once, innermost first, and forgets
