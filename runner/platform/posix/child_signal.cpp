@@ -81,9 +81,11 @@ int change_child_signal(const struct sigaction* asked, struct sigaction* previou
 }
 
 // The process the hooks stand in for; a forked child is another.
-const pid_t standing_process = ::getpid();
+std::atomic<pid_t> standing_process{::getpid()};
 
-bool stands_in(int signal_number) { return signal_number == SIGCHLD && ::getpid() == standing_process; }
+bool stands_in(int signal_number) {
+    return signal_number == SIGCHLD && ::getpid() == standing_process.load(std::memory_order_relaxed);
+}
 
 // signal() and sysv_signal() through sigaction, with their flags.
 __sighandler_t change_by_handler(__sighandler_t handler, int flags) {
@@ -107,6 +109,8 @@ void keep_children_waitable() {
     }();
     (void)kept;
 }
+
+void stand_in_for_child_signal_here() { standing_process.store(::getpid()); }
 
 }  // namespace runner::platform::posix
 

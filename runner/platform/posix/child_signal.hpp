@@ -17,4 +17,9 @@ namespace runner::platform::posix {
 // changes its own dispositions unhindered.
 void keep_children_waitable();
 
+// Makes the calling process the one that stands in for SIGCHLD dispositions:
+// for a worker process, forked to run the cases as the process it was forked
+// from would, whose tools must stay waitable however its cases set SIGCHLD.
+void stand_in_for_child_signal_here();
+
 }  // namespace runner::platform::posix

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "runner/platform/posix/child_signal.hpp"
 #include "runner/platform/posix/console_copies.hpp"
 #include "runner/platform/posix/environment_lock.hpp"
 #include "runner/platform/worker_process.hpp"
@@ -202,6 +203,7 @@ Result<WorkerProcess, IoError> WorkerProcess::start(const std::function<int()>& 
         in_worker.store(true);
         runner::platform::posix::lock_environment_changes_here();
         runner::platform::posix::keep_standard_outputs_in_worker();
+        runner::platform::posix::stand_in_for_child_signal_here();
         end_worker(body());
     }
     ::close(events[1]);
