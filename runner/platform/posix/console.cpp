@@ -106,6 +106,9 @@ namespace posix {
 void keep_standard_outputs_in_worker() {
     kept_output.store(kept_copy(STDOUT_FILENO));
     kept_error.store(kept_copy(STDERR_FILENO));
+    // A case's write to a pipe whose reader is gone fails with EPIPE there
+    // too, rather than ending the worker by SIGPIPE.
+    if (handling_process != 0) handling_process = ::getpid();
 }
 
 }  // namespace posix

@@ -1,7 +1,8 @@
 // A suite whose cases do to descriptors, the environment and processes what
 // real code does, beside cases that print, rewrite golden files and start
 // tools: closing descriptor 1 and fclose(stdout), forking children that
-// linger, a storm of setenv and unsetenv, and an ignored SIGCHLD. Run with
+// linger, a storm of setenv and unsetenv, an ignored SIGCHLD and a write to
+// a pipe whose reader is gone. Run with
 // GOLDEN_UPDATE=1 and NEIGHBOURS_GOLDEN_DIR naming an empty folder, by the
 // end-to-end test, which checks every other case's output and every
 // rewritten golden file; and one ignored case, run alone, that ends the
@@ -121,6 +122,18 @@ RUNNER_CASE(forks_and_lingers, integration) {
     }
     ::close(ends[0]);
     std::printf("forked 20\n");
+}
+
+RUNNER_CASE(writes_to_a_closed_pipe, integration) {
+    int ends[2];
+    RUNNER_ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::close(ends[0]);
+    const ssize_t written = ::write(ends[1], "x", 1);
+    const int error = errno;
+    ::close(ends[1]);
+    RUNNER_ASSERT_EQ(written, -1);
+    RUNNER_ASSERT_EQ(error, EPIPE);
+    std::printf("pipe closed\n");
 }
 
 RUNNER_CASE(runs_tools_a, integration) { run_tools("a"); }

@@ -72,13 +72,13 @@ TEST(Neighbours, NothingOneCaseDoesToDescriptorsProcessesOrTheEnvironmentReaches
     ChildResult result = run_child(NEIGHBOURS_SUITE, {"--test-threads", "12", "--show-output"},
                                    {{"GOLDEN_UPDATE", "1"}, {"NEIGHBOURS_GOLDEN_DIR", folder.string()}});
     ASSERT_EQ(result.status, 0) << result.out << result.err;
-    EXPECT_NE(result.out.find("test result: ok. 10 passed; 0 failed; 1 ignored;"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("test result: ok. 11 passed; 0 failed; 1 ignored;"), std::string::npos) << result.out;
 
     const std::map<std::string, std::string> expected_outputs = {
         {"closes_descriptor_1", "closer before\n"},  {"closes_stdout_stream", "stream closer before\n"},
         {"prints_a", printed_by("prints_a")},        {"prints_b", printed_by("prints_b")},
         {"rewrites_golden_files", "rewrote 60\n"},   {"forks_and_lingers", "forked 20\n"},
-        {"changes_the_environment", "storm over\n"},
+        {"changes_the_environment", "storm over\n"}, {"writes_to_a_closed_pipe", "pipe closed\n"},
     };
     const std::map<std::string, std::string> outputs = shown_outputs(result.out);
     ASSERT_EQ(outputs.size(), expected_outputs.size()) << result.out;
