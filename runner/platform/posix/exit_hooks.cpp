@@ -72,7 +72,7 @@ void quick_exit(int status) noexcept {
     end_through(next, runner::platform::status_to_end_with(status));
 }
 
-// Declared without an exception specification by <unistd.h>, unlike the
+// Declared without noexcept (throw()) by <unistd.h>, unlike the
 // others by <stdlib.h>.
 void _exit(int status) {
     static const EndFunction next = next_end("_exit");
