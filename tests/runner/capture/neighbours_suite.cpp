@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -125,11 +126,15 @@ RUNNER_CASE(forks_and_lingers, integration) {
 }
 
 RUNNER_CASE(writes_to_a_closed_pipe, integration) {
+    // A socket shut for writing, rather than a pipe whose reader is closed: a
+    // child another case forks meanwhile would hold a copy of that reader.
+    // Either write raises SIGPIPE and fails with EPIPE.
     int ends[2];
-    RUNNER_ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
-    ::close(ends[0]);
+    RUNNER_ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    RUNNER_ASSERT_EQ(::shutdown(ends[1], SHUT_WR), 0);
     const ssize_t written = ::write(ends[1], "x", 1);
     const int error = errno;
+    ::close(ends[0]);
     ::close(ends[1]);
     RUNNER_ASSERT_EQ(written, -1);
     RUNNER_ASSERT_EQ(error, EPIPE);
